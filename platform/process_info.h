@@ -9,3 +9,11 @@ std::string platform_temp_dir();
 
 // True while another process traces this one (a debugger is attached).
 bool platform_tracer_attached();
+
+// Keeps the allocator's threshold for serving a block from its own mapping at
+// its default (128 KiB) for the rest of the process. Without it, freeing one
+// large mapped block (a decoded image, a driver's staging buffer) raises the
+// threshold to that block's size, so later large blocks are cut from the heap
+// and leave holes the heap never gives back: over a long run resident memory
+// climbs in steps although the memory in use stays flat.
+void platform_keep_allocator_thresholds();
