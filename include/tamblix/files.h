@@ -343,9 +343,9 @@ void sys_copy_file(const BasicString& from, const BasicString& to);
 /// (when it was changed) and then reads the new one; a file asked for again
 /// is not read again, so changes other programs make to it meanwhile are not
 /// seen. Lines end at a line feed; control characters (a carriage return, a
-/// tab) at a line's end are dropped. A line of more than 1023 bytes keeps
-/// its first 1023; the file's next 1024 bytes of it are read as the next line
-/// (cut to 1023 again), and so on. A file that is not found
+/// tab) at a line's end are dropped. A line of more than 1024 bytes is read
+/// in pieces of 1024, each piece one line of the cache cut to its first 1023
+/// bytes. A file that is not found
 /// stays in the cache as an empty file: asking for it again gives "" and 0.
 ///
 /// \param name      the file (found through the media lookup, memory files
