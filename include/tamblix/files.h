@@ -345,8 +345,8 @@ void sys_copy_file(const BasicString& from, const BasicString& to);
 /// seen. Lines end at a line feed; control characters (a carriage return, a
 /// tab) at a line's end are dropped. A line of more than 1024 bytes is read
 /// in pieces of 1024, each piece one line of the cache cut to its first 1023
-/// bytes. A file that is not found
-/// stays in the cache as an empty file: asking for it again gives "" and 0.
+/// bytes. A file that is not found stays in the cache as an empty file:
+/// asking for it again gives "" and 0.
 ///
 /// \param name      the file (found through the media lookup, memory files
 ///                  too)
