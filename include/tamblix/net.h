@@ -29,7 +29,7 @@
 /// | 10039 | net_send() on a UDP slot that has heard no peer yet |
 /// | 10040 | a receive size outside 1..64 MiB, or a datagram longer than the size asked for |
 /// | 10048 | address in use |
-/// | 10049 | address not available; also a port outside 0..65535 or an address outside 0..4294967295 (refused early) |
+/// | 10049 | address not available; also a port outside 0..65535 or an address outside 0..4294967295 (see below) |
 /// | 10050, 10051, 10052 | network down, network unreachable, network reset |
 /// | 10053, 10054 | connection aborted, connection reset by the peer (also a broken pipe) |
 /// | 10055 | no buffer space |
@@ -39,6 +39,9 @@
 /// | 10064, 10065 | host down, no route to the host |
 /// | 11001 | host not found (11002: the lookup failed for now, 11003: it failed) |
 /// | 20000 + e | a system failure with no classic number, e being the C library's errno (clear of every classic one) |
+///
+/// A port outside 0..65535 or an address outside 0..4294967295 is refused
+/// before any system call.
 #pragma once
 #include <cstdint>
 
