@@ -153,8 +153,9 @@ void mus_pause(int pause);
 /// \code mus_play("Media/music.mp3", 1); mus_volume(0.5); \endcode
 void mus_volume(double volume);
 
-/// Puts the music back to its start and plays it (also a paused or ended
-/// track). Without music nothing happens.
+/// Puts the music back to its start and plays it.
+///
+/// Also a paused or ended track plays again. Without music nothing happens.
 void mus_rewind();
 
 /// @}

@@ -107,9 +107,10 @@ int64_t sys_file_position(int channel);
 /// \code BasicString line; sys_read_line(0, line); \endcode
 void sys_read_line(int channel, BasicString& out);
 
-/// Reads the next line, as sys_read_line() does, and converts it to a whole
-/// number as text_to_int() does (the digits after an optional sign; 0 when
-/// there are none).
+/// Reads the next line as a whole number.
+///
+/// The line is read as sys_read_line() does and converted as text_to_int()
+/// does (the digits after an optional sign; 0 when there are none).
 ///
 /// \param channel   channel 0..7, open for reading or writing
 /// \param[out] out  receives the number
@@ -117,8 +118,10 @@ void sys_read_line(int channel, BasicString& out);
 /// Fatal, as for sys_read_line().
 void sys_read_int_line(int channel, int32_t& out);
 
-/// Reads the next line, as sys_read_line() does, and converts it to a real
-/// number as text_to_real() does.
+/// Reads the next line as a real number.
+///
+/// The line is read as sys_read_line() does and converted as text_to_real()
+/// does.
 ///
 /// \param channel   channel 0..7, open for reading or writing
 /// \param[out] out  receives the number

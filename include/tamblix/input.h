@@ -174,8 +174,9 @@ int inp_joy_count();
 /// \code hero_x += 4 * inp_joy_x(0); \endcode
 double inp_joy_x(int joy);
 
-/// Reads a joystick's Y axis (up and down), turned with the screen
-/// orientation like inp_joy_x().
+/// Reads a joystick's Y axis (up and down).
+///
+/// Turned with the screen orientation like inp_joy_x().
 ///
 /// \param joy  joystick number 0..9; a missing joystick reads 0
 /// \return -1 (up) .. 0 (centre) .. 1 (down)
@@ -199,36 +200,41 @@ int inp_joy_button(int joy, int button);
 /// \return -1 (left), 0 or 1 (right)
 int inp_joy_digi_x(int joy);
 
-/// Reads a joystick's hat switch up and down, turned with the screen
-/// orientation like inp_joy_digi_x().
+/// Reads a joystick's hat switch up and down.
+///
+/// Turned with the screen orientation like inp_joy_digi_x().
 ///
 /// \param joy  joystick number 0..9; a missing joystick reads 0
 /// \return -1 (up), 0 or 1 (down)
 int inp_joy_digi_y(int joy);
 
-/// Reads a joystick's Z axis (often a throttle or a trigger), as the device
-/// gives it, not turned with the screen orientation.
+/// Reads a joystick's Z axis (often a throttle or a trigger).
+///
+/// As the device gives it, not turned with the screen orientation.
 ///
 /// \param joy  joystick number 0..9; a missing joystick reads 0
 /// \return -1 .. 1
 double inp_joy_z(int joy);
 
 /// Reads a joystick's RX axis (often the second stick's left and right).
+///
 /// RX and RY turn together with the screen orientation, like X and Y.
 ///
 /// \param joy  joystick number 0..9; a missing joystick reads 0
 /// \return -1 .. 1
 double inp_joy_rx(int joy);
 
-/// Reads a joystick's RY axis (often the second stick's up and down), turned
-/// together with RX.
+/// Reads a joystick's RY axis (often the second stick's up and down).
+///
+/// Turned with the screen orientation together with RX.
 ///
 /// \param joy  joystick number 0..9; a missing joystick reads 0
 /// \return -1 .. 1
 double inp_joy_ry(int joy);
 
-/// Reads a joystick's RZ axis as the device gives it, not turned with the
-/// screen orientation.
+/// Reads a joystick's RZ axis.
+///
+/// As the device gives it, not turned with the screen orientation.
 ///
 /// \param joy  joystick number 0..9; a missing joystick reads 0
 /// \return -1 .. 1
@@ -294,12 +300,13 @@ void inp_joy_force(int joy, int duration_ms, double force_x, double force_y);
 /// \code camera_x += inp_mouse_axis(0); \endcode
 int inp_mouse_axis(int axis);
 
-/// Reads the mouse position and the two main buttons, and makes the position
-/// the new frame reference (the motion inp_mouse_axis() reports starts from
-/// here).
+/// Reads the mouse position and the two main buttons.
 ///
-/// \param[out] x      position in window pixels after the screen orientation,
-///                    0..the window width (clamped)
+/// The position becomes the new frame reference: the motion inp_mouse_axis()
+/// reports starts from here.
+///
+/// \param[out] x      position in screen coordinates (window pixels after the
+///                    screen orientation), 0..the window width (clamped)
 /// \param[out] y      position in window pixels, 0..the window height (clamped)
 /// \param[out] left   1 while the left button is pressed, else 0
 /// \param[out] right  1 while the right button is pressed, else 0
@@ -337,8 +344,9 @@ void inp_system_pointer(double flag);
 /// \return 1
 int inp_mouse_count();
 
-/// Selects the mouse the mouse commands read; there is one, so mouse 0 is
-/// selected whatever the number.
+/// Selects the mouse the mouse commands read.
+///
+/// There is one, so mouse 0 is selected whatever the number.
 /// \param mouse  mouse number (ignored)
 void inp_select_mouse(int mouse);
 
@@ -354,8 +362,10 @@ void inp_select_mouse(int mouse);
 /// \code BasicString c = inp_inkey(); if (c == "q") sys_end(); \endcode
 BasicString inp_inkey();
 
-/// Gives the character a key types with the current keyboard layout and the
-/// Shift and Caps Lock state.
+/// Gives the character a key types.
+///
+/// The character follows the current keyboard layout and the Shift and Caps
+/// Lock state.
 ///
 /// \param code  key code (#TamblixKey)
 /// \return The character code: 8 for Backspace, 10 for either Enter; 0 for

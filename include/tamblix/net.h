@@ -66,9 +66,10 @@ int net_init();
 ///         error number of a close that failed
 int net_shutdown();
 
-/// Opens a TCP socket that listens for connections on a port of every local
-/// address (at most 10 waiting connections; the port can be reused at once
-/// after a program ends).
+/// Opens a TCP socket that listens for connections on a port.
+///
+/// It listens on every local address, with room for 10 waiting connections;
+/// the port can be taken again at once after a program ends.
 ///
 /// \param port  port 0..65535; 0 lets the system choose one
 ///              (net_remote_port() of the slot then tells which)

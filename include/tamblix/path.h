@@ -57,8 +57,10 @@
 int rt_find_path(BasicArray<double>& map, BasicArray<double>& path, double weight, int start_x, int start_y, int goal_x,
                  int goal_y);
 
-/// Finds a path across a grid of whole numbers; works as the real-number
-/// variant rt_find_path(BasicArray<double>&, BasicArray<double>&, double, int, int, int, int).
+/// Finds a path across a grid of whole numbers.
+///
+/// Works as the real-number variant
+/// rt_find_path(BasicArray<double>&, BasicArray<double>&, double, int, int, int, int).
 ///
 /// \param map       the cell values, width x height
 /// \param[out] path becomes n x 2 as in the real-number variant

@@ -74,8 +74,9 @@ void sys_open_document(const BasicString& name);
 /// \code BasicString home = sys_get_env("HOME"); \endcode
 BasicString sys_get_env(const BasicString& name);
 
-/// Sets or removes an environment variable of the program (and of the
-/// programs it starts afterwards).
+/// Sets or removes an environment variable.
+///
+/// The change holds for the program and the programs it starts afterwards.
 ///
 /// \param name   the variable's name; not empty, without "=" or a zero byte
 /// \param value  the new value; "" removes the variable (sys_get_env() then
