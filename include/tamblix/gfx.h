@@ -254,7 +254,7 @@ void gfx_alpha_mode(double mode);
 /// \name Fonts and text
 /// Text is drawn with bitmap fonts: 32 font slots, each holding one font image (a grid of character cells) and a
 /// scale. At start-up font 0 gets the first of Media/smalfont.png, Media/smalfont.bmp, smalfont.png and
-/// smalfont.bmp that exists, or else the built-in font, and becomes the current font at scale 1.
+/// smalfont.bmp that exists, or else the built-in font, and either way becomes the current font at scale 1.
 ///
 /// A font image has 16 columns of character cells. An image wider than high holds 8 rows, characters 0..127 row
 /// by row (characters 128..255 show the same glyphs); a square or taller image holds 16 rows, characters 0..255.
@@ -269,8 +269,9 @@ void gfx_alpha_mode(double mode);
 /// Without kerning every character takes the whole cell width.
 ///
 /// The built-in font has 8 x 8 cells with white glyphs of 5 x 6 pixels outlined in near-black, for characters
-/// 32..127; it is used at scale 4 (32 x 32 pixels a character), and every character takes its whole 8-pixel
-/// cell with or without kerning.
+/// 32..127, and every character takes its whole 8-pixel cell with or without kerning. A font slot that gets it
+/// because gfx_load_font() failed has scale 4 (32 x 32 pixels a character); font 0 at start-up has scale 1
+/// (8 x 8 pixels).
 /// @{
 
 /// Loads a font image (BMP or PNG; see the format above) into font slot `slot` and makes it the current font at
@@ -292,7 +293,7 @@ void gfx_load_font(const BasicString& file, int slot);
 ///
 /// \param slot   font slot 0..31
 /// \param scale  size factor of the font's cells: 1 draws the image's pixels 1:1, 2 twice as large, 0.5 half
-///               (kept with the slot until changed; the built-in font's is 4)
+///               (kept with the slot until changed; gfx_load_font() sets 1, or 4 when it failed)
 /// \par Errors
 /// A slot outside 0..31: error 7 (#TMX_ERR_OUT_OF_MEMORY) and a log line; nothing changes.
 /// \par Example
