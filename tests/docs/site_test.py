@@ -5,7 +5,8 @@
       The site was built and Doxygen left no warning (an undocumented command
       or parameter, a broken reference): prints the warnings when there are.
   site_test.py site SITE_DIR
-      Every internal link and picture resolves (tools/docs/check_links.py);
+      Every internal link and picture resolves (tools/docs/check_links.py)
+      and no page shows Doxygen's own markup (a page whose Markdown broke);
       then headless Chromium, served from a loopback HTTP server, renders the
       main page, a command page, the cheat sheet and an example page, and
       each shows its title and the navigation tree that its scripts build.
@@ -39,6 +40,21 @@ PAGES = [
      [(r'<img[^>]+src="shader_demo\.png"', "the screenshot"),
       (r'gfx_load_shader', "the program's source")]),
 ]
+
+
+# What Doxygen leaves in a page when a Markdown page's markup broke (an
+# unclosed quote or code span swallows the rest of the page as plain text).
+LEAKED_MARKUP = re.compile(r"@(?:sub)*section |@code\b|@endcode|&lt;tt&gt;")
+
+
+def leaked_markup(site_dir):
+    """Pages whose text shows Doxygen's own markup, with the first leak."""
+    found = []
+    for page in sorted(Path(site_dir).glob("*.html")):
+        m = LEAKED_MARKUP.search(page.read_text(encoding="utf-8", errors="replace"))
+        if m:
+            found.append(f"{page.name}: the page shows '{m.group(0)}': its markup broke before that")
+    return found
 
 
 def complete(warnings, site):
@@ -107,7 +123,10 @@ def site(site_dir):
     for b in broken:
         print(b)
     print(f"links: {len(pages)} pages, {len(broken)} broken")
-    if broken:
+    leaks = leaked_markup(site_dir)
+    for leak in leaks:
+        print(leak)
+    if broken or leaks:
         return 1
 
     chromium = find_chromium()
