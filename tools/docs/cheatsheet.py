@@ -69,6 +69,11 @@ def member_row(member):
         ret = text_of(member.find("type"))
         args = text_of(member.find("argsstring"))
         sig = f"{html.escape(ret)} {member_link(member.get('id'), esc_name)}{html.escape(args)}"
+        tparams = member.find("templateparamlist")
+        if tparams is not None:
+            names = ", ".join(text_of(p.find("type")) + (" " + text_of(p.find("declname")) if p.find("declname")
+                                                         is not None else "") for p in tparams.findall("param"))
+            sig = f"template &lt;{html.escape(names)}&gt; " + sig
     elif kind == "enum":
         values = [text_of(v.find("name")) for v in member.findall("enumvalue")]
         shown = ", ".join(values[:4]) + (", ..." if len(values) > 4 else "")
@@ -76,6 +81,9 @@ def member_row(member):
         sig = f"enum {member_link(member.get('id'), label)} {{ {html.escape(shown)} }}"
     elif kind == "define":
         sig = f"#define {member_link(member.get('id'), esc_name)}"
+    elif kind == "typedef" and text_of(member.find("definition")).startswith("using "):
+        alias = text_of(member.find("type"))
+        sig = f"using {member_link(member.get('id'), esc_name)} = {html.escape(alias)}"
     else:
         sig = f"{html.escape(text_of(member.find('type')))} {member_link(member.get('id'), esc_name)}"
     return f"<tr><td><code>{sig.strip()}</code></td><td>{html.escape(first_sentence(member))}</td></tr>"
