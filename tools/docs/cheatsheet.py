@@ -8,13 +8,23 @@ listed last, so nothing documented is left out.
 
 usage: cheatsheet.py XML_DIR OUT.md
 """
-import html
 import re
 import sys
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
 MEMBER_KINDS = ("function", "enum", "variable", "typedef", "define")
+
+
+def esc(text):
+    """Text for the generated page: HTML-escaped, and with Doxygen's own
+    special characters escaped, so a brief's quote, '#', '@' or backslash is
+    shown as it is instead of being read as a link request or a command."""
+    text = text.replace("\\", "\\\\")
+    for c in "@#%$":
+        text = text.replace(c, "\\" + c)
+    text = text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    return text.replace('"', "&quot;").replace("'", "&apos;")
 
 
 def text_of(node):
@@ -64,36 +74,36 @@ def member_row(member):
     """One table row for a function, enum, constant, typedef or macro."""
     kind = member.get("kind")
     name = text_of(member.find("name"))
-    esc_name = html.escape(name)
+    esc_name = esc(name)
     if kind == "function":
         ret = text_of(member.find("type"))
         args = text_of(member.find("argsstring"))
-        sig = f"{html.escape(ret)} {member_link(member.get('id'), esc_name)}{html.escape(args)}"
+        sig = f"{esc(ret)} {member_link(member.get('id'), esc_name)}{esc(args)}"
         tparams = member.find("templateparamlist")
         if tparams is not None:
             names = ", ".join(text_of(p.find("type")) + (" " + text_of(p.find("declname")) if p.find("declname")
                                                          is not None else "") for p in tparams.findall("param"))
-            sig = f"template &lt;{html.escape(names)}&gt; " + sig
+            sig = f"template &lt;{esc(names)}&gt; " + sig
     elif kind == "enum":
         values = [text_of(v.find("name")) for v in member.findall("enumvalue")]
         shown = ", ".join(values[:4]) + (", ..." if len(values) > 4 else "")
         label = esc_name if name and not name.startswith("@") else "(constants)"
-        sig = f"enum {member_link(member.get('id'), label)} {{ {html.escape(shown)} }}"
+        sig = f"enum {member_link(member.get('id'), label)} {{ {esc(shown)} }}"
     elif kind == "define":
         sig = f"#define {member_link(member.get('id'), esc_name)}"
     elif kind == "typedef" and text_of(member.find("definition")).startswith("using "):
         alias = text_of(member.find("type"))
-        sig = f"using {member_link(member.get('id'), esc_name)} = {html.escape(alias)}"
+        sig = f"using {member_link(member.get('id'), esc_name)} = {esc(alias)}"
     else:
-        sig = f"{html.escape(text_of(member.find('type')))} {member_link(member.get('id'), esc_name)}"
-    return f"<tr><td><code>{sig.strip()}</code></td><td>{html.escape(first_sentence(member))}</td></tr>"
+        sig = f"{esc(text_of(member.find('type')))} {member_link(member.get('id'), esc_name)}"
+    return f"<tr><td><code>{sig.strip()}</code></td><td>{esc(first_sentence(member))}</td></tr>"
 
 
 def class_row(xml_dir, refid, label):
     c = ET.parse(xml_dir / f"{refid}.xml").getroot().find("compounddef")
     return (location_key(c),
-            f"<tr><td><code>{c.get('kind')} <a href=\"{refid}.html\">{html.escape(label)}</a></code></td>"
-            f"<td>{html.escape(first_sentence(c))}</td></tr>")
+            f"<tr><td><code>{c.get('kind')} <a href=\"{refid}.html\">{esc(label)}</a></code></td>"
+            f"<td>{esc(first_sentence(c))}</td></tr>")
 
 
 def main():
@@ -149,14 +159,14 @@ def main():
         "to its full entry: the parameters and their ranges, the result, the",
         "errors it leaves, and what a bad slot or channel does.",
         "",
-        "Areas: " + ", ".join(f'<a href="#{a}">{html.escape(t)}</a>' for a, t, _, _ in sections),
+        "Areas: " + ", ".join(f'<a href="#{a}">{esc(t)}</a>' for a, t, _, _ in sections),
         "",
     ]
     count = 0
     for anchor, title, group, rows in sections:
         lines += [f"## {title} {{#{anchor}}}", ""]
         if group:
-            lines += [f'The whole entries: <a href="group__{group}.html">{html.escape(title)}</a>.', ""]
+            lines += [f'The whole entries: <a href="group__{group}.html">{esc(title)}</a>.', ""]
         lines.append('<table class="cheatsheet">')
         lines += rows
         lines += ["</table>", ""]
