@@ -23,6 +23,7 @@ def esc(text):
     text = text.replace("\\", "\\\\")
     for c in "@#%$":
         text = text.replace(c, "\\" + c)
+    text = text.replace("--", "\\--")  # an option's two dashes, not a dash
     text = text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
     return text.replace('"', "&quot;").replace("'", "&apos;")
 
@@ -144,7 +145,8 @@ def main():
                 rest.append((location_key(member), member_row(member)))
         for inner in f.findall("innerclass"):
             cls = ET.parse(xml_dir / f"{inner.get('refid')}.xml").getroot().find("compounddef")
-            if inner.get("refid") not in seen_classes and documented(cls):
+            # A nested record is listed on its outer record's page.
+            if inner.get("refid") not in seen_classes and documented(cls) and "::" not in text_of(inner):
                 seen_classes.add(inner.get("refid"))
                 rest.append(class_row(xml_dir, inner.get("refid"), text_of(inner)))
     rest.sort(key=lambda r: r[0])
