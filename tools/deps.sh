@@ -16,6 +16,8 @@ TAMBLIX_PACKAGES=(
   python3  # the socket tests' peers
   time  # CPU time and peak memory in the whole-program benchmarks (bench/frame_pacing)
   clang libclang-rt-14-dev llvm  # the fuzz targets (libFuzzer) and the sanitizers' symbolizer
+  doxygen  # the reference site (the docs target; the build goes on without it)
+  chromium  # the site test only: loads the built pages headless (docs_site)
 )
 
 tamblix_install_deps() {
