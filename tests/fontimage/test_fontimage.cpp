@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -160,6 +162,18 @@ TEST_F(FontImage, BadInputFailsWithAMessage) {
   }
   // Nothing was written by a failed run.
   EXPECT_FALSE(std::ifstream(dir_ + "/out.png").good());
+  // A write that fails on a device reports it and leaves what was there: only
+  // a regular file the tool began is removed. (Through a link to the device,
+  // so a tool that removed it would remove the link, not the device.)
+  struct stat st;
+  if (stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
+    const std::string link = dir_ + "/full.png";
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    const Outcome r = tool(font + " " + quote(link));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("full.png: the PNG could not be written"), std::string::npos) << r.output;
+    EXPECT_EQ(lstat(link.c_str(), &st), 0) << "the link to the device was removed";
+  }
   // --help describes the image and exits 0.
   const Outcome help = tool("--help");
   EXPECT_EQ(help.status, 0);

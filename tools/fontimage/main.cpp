@@ -166,6 +166,13 @@ struct Glyph {
   std::vector<uint8_t> coverage;
 };
 
+// Removes what a failed write left at `path`, only when it is a regular
+// file: a device or a pipe named as the output is never deleted.
+void remove_partial_output(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
+}
+
 bool write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba, std::string& why) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
@@ -177,6 +184,7 @@ bool write_png(const std::string& path, int w, int h, const std::vector<uint8_t>
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
+    remove_partial_output(path);  // no half-written image is left behind
     why = "the PNG could not be written";
     return false;
   }
@@ -188,9 +196,12 @@ bool write_png(const std::string& path, int w, int h, const std::vector<uint8_t>
   for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(&rgba[size_t(y) * w * 4]));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  const bool closed = std::fclose(f) == 0;
-  if (!closed) why = std::strerror(errno);
-  return closed;
+  if (std::fclose(f) != 0) {
+    why = std::strerror(errno);
+    remove_partial_output(path);
+    return false;
+  }
+  return true;
 }
 
 // The character a code stands for: ASCII, and with Latin-1 the codes 160..255.
@@ -286,6 +297,11 @@ int main(int argc, char** argv) {
   if (o.latin1 && cw > ch) ch = cw;                // 16 x 16 cells must not be
   const int rows = o.latin1 ? 16 : 8;
   const int W = 16 * cw, H = rows * ch;
+  // The largest picture the engine reads; only a font with absurd glyph
+  // boxes gets near it.
+  if (W > 32767 || H > 32767 || int64_t(W) * H > (int64_t(1) << 25))
+    return fail(o.font + ": its glyphs would make an image of " + std::to_string(W) + " x " + std::to_string(H) +
+                ", larger than the engine reads");
 
   // Coverage first (glyph, outline), then the colours.
   std::vector<uint8_t> fill(size_t(W) * H, 0);
