@@ -12,10 +12,11 @@ if(NOT rc EQUAL 0)
 endif()
 set(new_game ${prefix}/bin/tamblix-new-game)
 set(env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAMBLIX_NO_DIALOGS=1)
-# A sanitizer build's library needs the sanitizer runtime in the program.
+# A sanitizer build's library needs the sanitizer runtime in the program
+# (and a leak-checking one keeps Mesa loaded in windowed programs).
 set(flags)
 if(SANITIZE)
-  set(flags "-DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE}" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE}")
+  set(flags "-DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE}" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE} ${KEEP_GL_OBJECT}")
 endif()
 
 # Refusals: each ends with a message and writes nothing.
