@@ -66,3 +66,24 @@ foreach(program consumer_static window_program_static)
     message(FATAL_ERROR "${program} needs the engine's shared library:\n${dyn}")
   endif()
 endforeach()
+
+# Without the static library's dependencies (here: no pkg-config), a project
+# on the shared library still configures, with a note; one that asks for the
+# static component is refused, naming what is missing.
+set(cases "shared only|0|-DSHARED_ONLY=ON" "static component|1|-DSHARED_ONLY=OFF")
+foreach(c IN LISTS cases)
+  string(REPLACE "|" ";" c "${c}")
+  list(POP_FRONT c what fails)
+  file(REMOVE_RECURSE ${WORK_DIR}/nodeps)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/nodeps
+      -DCMAKE_PREFIX_PATH=${prefix} -DPKG_CONFIG_EXECUTABLE=/bin/false ${c}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " out "${out}")
+  set(failed 0)
+  if(NOT rc EQUAL 0)
+    set(failed 1)
+  endif()
+  if(NOT failed EQUAL fails OR NOT out MATCHES "Tamblix::tamblix_static cannot link: not found: pkg-config")
+    message(FATAL_ERROR "${what} without pkg-config: exit ${rc}:\n${out}")
+  endif()
+endforeach()
