@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -275,17 +274,15 @@ TEST(PackedGame, IsOneFileWithoutEngineLibraryOrSearchPath) {
   DynamicInfo packed, normal;
   ASSERT_TRUE(read_dynamic(packed_bytes(), packed)) << "no dynamic section in " SKORVANE_PACKED_EXE;
   ASSERT_TRUE(read_dynamic(read_file(SKORVANE_EXE), normal));
-  auto names_engine = [](const DynamicInfo& d) {
+  auto needs = [](const DynamicInfo& d, const std::string& part) {
     for (const std::string& n : d.needed)
-      if (n.find("tamblix") != std::string::npos) return true;
+      if (n.find(part) != std::string::npos) return true;
     return false;
   };
-  EXPECT_FALSE(names_engine(packed)) << ::testing::PrintToString(packed.needed);
+  EXPECT_FALSE(needs(packed, "tamblix")) << ::testing::PrintToString(packed.needed);
   EXPECT_TRUE(packed.paths.empty()) << ::testing::PrintToString(packed.paths);
-  EXPECT_NE(packed.needed.end(), std::find_if(packed.needed.begin(), packed.needed.end(), [](const std::string& n) {
-              return n.rfind("libSDL2", 0) == 0;
-            })) << ::testing::PrintToString(packed.needed);
-  EXPECT_TRUE(names_engine(normal)) << ::testing::PrintToString(normal.needed);
+  EXPECT_TRUE(needs(packed, "libSDL2")) << ::testing::PrintToString(packed.needed);
+  EXPECT_TRUE(needs(normal, "tamblix")) << ::testing::PrintToString(normal.needed);
 }
 
 // Two copies of the packed game at once, one TMPDIR: each plays its music
