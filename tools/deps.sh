@@ -17,6 +17,7 @@ TAMBLIX_PACKAGES=(
   time  # CPU time and peak memory in the whole-program benchmarks (bench/frame_pacing)
   clang libclang-rt-14-dev llvm  # the fuzz targets (libFuzzer) and the sanitizers' symbolizer
   doxygen  # the reference site (the docs target; the build goes on without it)
+  libfreetype-dev fonts-dejavu-core  # the font-image tool and the default font image made with it
   chromium  # the site test only: loads the built pages headless (docs_site)
 )
 
