@@ -97,7 +97,7 @@ struct ArrayDefaultPolicy<int64_t> {
 ///
 /// The first line is "bounds: " and the dimensions, the second "access: " and
 /// the indices, each number as "[%4d]" ("bounds: [  10][   5]"), each line
-/// ending with "\n". The first dimension and the first index are always
+/// ending with `"\n"`. The first dimension and the first index are always
 /// listed; a further dimension when it is above 0; a further index when its
 /// dimension is listed or the index is not 0 (an index given for a dimension
 /// the array does not have is what made the access fail).
@@ -128,7 +128,7 @@ void arr_report_bounds(const int32_t dims[4], const int32_t idx[4]);
 
 // ---- the array ----------------------------------------------------------
 
-/// A guarded table of up to four dimensions (see the top of this header).
+/// A guarded table of up to four dimensions (see array.h for the guard).
 ///
 /// Elements are read and written with `a(i)`, `a(i, j)`, `a(i, j, k)` or
 /// `a(i, j, k, l)`. Unused further indices are 0, so `a(3)` on a
@@ -193,7 +193,7 @@ class BasicArray {
   /// Frees the storage (and the elements' strings).
   ~BasicArray() { free_storage(); }
 
-  /// Element i, guarded (see the top of this header); on an array of more
+  /// Element i, guarded (see array.h); on an array of more
   /// dimensions the further indices are 0.
   ///
   /// \param i  0 .. dim0() - 1, or -dim0() .. -1 counting from the end
@@ -252,7 +252,7 @@ class BasicArray {
   /// The element count is d0 times each further dimension above 1. When the
   /// storage holds that many and d0 > 0, it is kept and cleared; otherwise it
   /// is released and new storage is allocated by the capacity policy (for
-  /// d0 <= 0 too, so an array of reals or 32-bit integers keeps 8 elements of
+  /// d0 <= 0 too, so an array with the ArraySlack8 policy keeps 8 elements of
   /// storage, the others none). Dimensions that are negative are not rejected,
   /// but no index fits them: a negative further dimension makes every access
   /// fail.
@@ -341,8 +341,8 @@ class BasicArray {
   int32_t count() const noexcept { return count_; }
   /// The number of dimensions.
   ///
-  /// \return 0 for an empty array, else the position of the last dimension
-  ///         given (1 .. 4)
+  /// \return the position (2 .. 4) of the last further dimension that is not
+  ///         0, else 1 when dim0() > 0, else 0
   int32_t rank() const noexcept { return rank_; }
   /// The number of elements the storage holds.
   ///

@@ -6,7 +6,7 @@
 /// An input script is a recorded or hand-written run of keys and joystick
 /// states, frame by frame, in a small text format a person can write by hand:
 ///
-/// \verbatim
+/// \code{.unparsed}
 /// 12345                 first line: the seed of the random generator
 /// # a comment           blank lines and lines starting with '#' are skipped
 /// 1                     from the snapshot of the 1st sys_show_screen on: no key down
@@ -14,7 +14,7 @@
 /// 52 205 57             from the 52nd on: Right and Space down
 /// 60 joy 0.5 0 0 -1 0 3 from the 60th on: joystick 0 at x 0.5, y 0, hat x 0,
 ///                       hat y -1, buttons 0 and 3 pressed
-/// \endverbatim
+/// \endcode
 ///
 /// The seed is a whole number from -2147483648 to 4294967295 (a negative one
 /// is taken as unsigned). A key line is a frame number and exactly the keys
@@ -23,7 +23,7 @@
 /// (0..31). Each line holds until the next line of its kind. Frame numbers
 /// count the calls of sys_show_screen from 1 and never go backwards among the
 /// key lines, nor among the joystick lines. Words are separated by spaces or
-/// tabs; lines may end with "\r\n". Control bytes other than tab, carriage
+/// tabs; lines may end with `"\r\n"`. Control bytes other than tab, carriage
 /// return and line feed are refused.
 #pragma once
 #include <cstdint>
@@ -86,7 +86,7 @@ bool input_script_parse(const std::string& text, InputScript& out, std::string& 
 /// input_script_parse reads back the same values.
 ///
 /// \param script  the script
-/// \return the text, each line ending with "\n"
+/// \return the text, each line ending with `"\n"`
 std::string input_script_format(const InputScript& script);
 
 /// Plays a script frame by frame: the keys and the joystick state it gives for

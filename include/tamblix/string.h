@@ -148,7 +148,7 @@ int64_t text_to_int64(const char* text);
 /// zero-terminated text (`s = "abc"`) makes a new buffer sized for that text.
 ///
 /// Every member that allocates ends the program with error 7 when there is no
-/// memory (see the top of this header).
+/// memory (see string.h).
 ///
 /// \par Example
 /// \code
@@ -408,11 +408,11 @@ BasicString& BasicString::operator+=(N value) {
 }
 
 /// \name Joining texts
-/// `a + b` makes a new string holding a followed by b. A number on either side joins as its text (int_to_text, int64_to_text or
-/// real_to_text, by its type); a `char` joins as one byte; a null text counts
-/// as "". When the left side is a temporary string (`a + b + c`), its buffer
-/// is reused and grown instead of copied. No memory: error 7, the program
-/// ends.
+/// `a + b` makes a new string holding a followed by b. A number on either
+/// side joins as its text (int_to_text, int64_to_text or real_to_text, by its
+/// type); a `char` joins as one byte; a null text counts as "". When the left
+/// side is a temporary string (`a + b + c`), its buffer is reused and grown
+/// instead of copied. No memory: error 7, the program ends.
 /// @{
 
 /// Two strings joined.
