@@ -53,7 +53,10 @@ struct InputScript {
   /// keys are down.
   struct KeyLine {
     int64_t frame;          ///< the call of sys_show_screen, from 1
-    std::vector<int> keys;  ///< the codes (0..255) of the keys down
+    /// The codes of the keys down, each 0..255. input_script_parse refuses
+    /// others; a script built in code must keep to that range, because the
+    /// player uses the codes as indices.
+    std::vector<int> keys;
   };
   /// From the snapshot of sys_show_screen call `frame` on, joystick 0 is in
   /// this state.
