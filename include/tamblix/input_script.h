@@ -52,7 +52,7 @@ struct InputScript {
   /// From the snapshot of sys_show_screen call `frame` on, exactly these
   /// keys are down.
   struct KeyLine {
-    int64_t frame;          ///< the call of sys_show_screen, from 1
+    int64_t frame;  ///< the call of sys_show_screen, from 1
     /// The codes of the keys down, each 0..255. input_script_parse refuses
     /// others; a script built in code must keep to that range, because the
     /// player uses the codes as indices.
