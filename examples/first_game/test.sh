@@ -1,0 +1,55 @@
+# Plays the recorded game (game over at frame 760, Enter at 780) in this
+# scratch folder and checks the score, the best-score file across runs and
+# the picture of the game-over screen.
+set -eu
+# The game keeps best.txt beside itself: a copy of it (and its Media/) here
+# keeps the file in the scratch folder.
+cp "$EXAMPLE_EXE" ./first_game
+cp -r "$(dirname "$EXAMPLE_EXE")/Media" ./Media
+
+# play NAME FRAMES 'EXPECTED JSON VALUES' [options]
+play() {
+  local name=$1 frames=$2 want=$3
+  shift 3
+  ./first_game --fast --replay "$EXAMPLE_SRC/replay.txt" --frames "$frames" --state-out "$name.json" "$@" \
+    > "$name.log" 2>&1 || { echo "$name: exit code $?"; cat "$name.log"; exit 1; }
+  python3 - "$name.json" "$want" <<'PY'
+import json, sys
+got = json.load(open(sys.argv[1]))
+want = json.loads(sys.argv[2])
+bad = {k: got.get(k) for k in want if got.get(k) != want[k]}
+if bad:
+    sys.exit(f"{sys.argv[1]}: got {bad}, expected {want}")
+PY
+}
+
+best_file_is() {
+  [ "$(tr -d '\r' < best.txt)" = "$1" ] || { echo "best.txt holds '$(cat best.txt)', expected '$1'"; exit 1; }
+}
+
+over='"score": 150, "lives": 0, "caught": 15, "missed": 3, "game_over": 1'
+
+# No file yet: the game's score becomes the best and is written.
+rm -f best.txt
+play first 775 "{$over, \"best\": 150}" --screenshot over.png
+best_file_is 150
+
+# Enter after the game over starts a new game; the best stays.
+play again 800 '{"score": 0, "lives": 3, "game_over": 0, "best": 150}'
+
+# A higher best in the file is kept; damaged files count as no best.
+printf '500\r\n' > best.txt
+play higher 775 "{$over, \"best\": 500}"
+best_file_is 500
+for damaged in 'abc' '-7' '' "$(printf '\001\377\376')"; do
+  printf '%s\r\n' "$damaged" > best.txt
+  play damaged 775 "{$over, \"best\": 150}"
+  best_file_is 150
+done
+
+if [ "$EXAMPLE_UPDATE" = 1 ]; then
+  cp over.png "$EXAMPLE_PICTURE"
+else
+  "$EXAMPLE_COMPARE" over.png "$EXAMPLE_PICTURE" over-diff.png
+fi
+echo "first_game: played as recorded"
