@@ -7,11 +7,12 @@ set -eu
 cp "$EXAMPLE_EXE" ./first_game
 cp -r "$(dirname "$EXAMPLE_EXE")/Media" ./Media
 
-# play NAME FRAMES 'EXPECTED JSON VALUES' [options]
+# play NAME FRAMES 'EXPECTED JSON VALUES' [options]; runs $program.
+program=./first_game
 play() {
   local name=$1 frames=$2 want=$3
   shift 3
-  ./first_game --fast --replay "$EXAMPLE_SRC/replay.txt" --frames "$frames" --state-out "$name.json" "$@" \
+  "$program" --fast --replay "$EXAMPLE_SRC/replay.txt" --frames "$frames" --state-out "$name.json" "$@" \
     > "$name.log" 2>&1 || { echo "$name: exit code $?"; cat "$name.log"; exit 1; }
   python3 - "$name.json" "$want" <<'PY'
 import json, sys
@@ -46,6 +47,24 @@ for damaged in 'abc' '-7' '' "$(printf '\001\377\376')"; do
   play damaged 775 "{$over, \"best\": 150}"
   best_file_is 150
 done
+
+# The guide's own project (CMakeLists.txt beside main.cpp) against the same
+# installed engine, and its one-file game alone in an empty folder. The
+# example tests install the engine into <work>/prefix beside <work>/build.
+prefix=$(dirname "$EXAMPLE_EXE")/../../prefix
+if grep -qs 'Tamblix::tamblix_static' "$prefix"/lib*/cmake/Tamblix/TamblixTargets.cmake; then
+  { cmake -S "$EXAMPLE_SRC" -B standalone -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build standalone; } > standalone.log 2>&1 || { echo "the guide's project did not build"; cat standalone.log; exit 1; }
+  mkdir one
+  cp standalone/star_catcher-packed one/
+  cd one
+  program=./star_catcher-packed
+  play packed 775 "{$over, \"best\": 150}"
+  best_file_is 150
+  cd ..
+else
+  echo "note: the installed engine has no static library; the one-file game was not built"
+fi
 
 if [ "$EXAMPLE_UPDATE" = 1 ]; then
   cp over.png "$EXAMPLE_PICTURE"
