@@ -48,10 +48,33 @@ for damaged in 'abc' '-7' '' "$(printf '\001\377\376')"; do
   best_file_is 150
 done
 
+# The guide shows this program in parts (\snippet), step by step; put
+# together in the guide's order as it says (constants and variables at the
+# top, functions in the order shown, the entry point last), the parts must
+# make a program that compiles at the end of the guide.
+python3 - "$EXAMPLE_SRC/main.cpp" "$EXAMPLE_SRC/../../docs/guide.md" > guide_order.cpp <<'PY'
+import re, sys
+source = open(sys.argv[1]).read()
+names = re.findall(r"\\snippet first_game/main\.cpp (\w+)", open(sys.argv[2]).read())
+def part(name):
+    m = re.search(r"// \[" + name + r"\]\n(.*?)// \[" + name + r"\]\n", source, re.S)
+    if not m:
+        sys.exit(f"the guide shows the part '{name}', which main.cpp does not mark")
+    return m.group(1)
+top = [n for n in names if n in ("constants", "state")]
+rest = [n for n in names if n not in top and n != "entry"]
+print("#include <tamblix.h>\nnamespace {")
+print("".join(part(n) for n in top + rest))
+print("const SubEntry subs[] = {{nullptr, nullptr}};\n}  // namespace")
+print(part("entry"))
+PY
+prefix=$(dirname "$EXAMPLE_EXE")/../../prefix
+c++ -std=c++20 -fsyntax-only -I"$prefix/include" guide_order.cpp > guide_order.log 2>&1 ||
+  { echo "the guide's parts in its order do not compile:"; cat guide_order.log; exit 1; }
+
 # The guide's own project (CMakeLists.txt beside main.cpp) against the same
 # installed engine, and its one-file game alone in an empty folder. The
 # example tests install the engine into <work>/prefix beside <work>/build.
-prefix=$(dirname "$EXAMPLE_EXE")/../../prefix
 if grep -qs 'Tamblix::tamblix_static' "$prefix"/lib*/cmake/Tamblix/TamblixTargets.cmake; then
   { cmake -S "$EXAMPLE_SRC" -B standalone -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release &&
     cmake --build standalone; } > standalone.log 2>&1 || { echo "the guide's project did not build"; cat standalone.log; exit 1; }
