@@ -75,7 +75,11 @@ c++ -std=c++20 -fsyntax-only -I"$prefix/include" guide_order.cpp > guide_order.l
 # The guide's own project (CMakeLists.txt beside main.cpp) against the same
 # installed engine, and its one-file game alone in an empty folder. The
 # example tests install the engine into <work>/prefix beside <work>/build.
-if grep -qs 'Tamblix::tamblix_static' "$prefix"/lib*/cmake/Tamblix/TamblixTargets.cmake; then
+# (A sanitizer build's library needs the sanitizer in every program that
+# links it; the guide's plain project is checked with the plain build.)
+if nm "$prefix"/lib*/libtamblix_static.a 2> /dev/null | grep -q -m 1 '__asan_\|__ubsan_'; then
+  echo "note: the installed engine is a sanitizer build; the guide's project was not built"
+elif grep -qs 'Tamblix::tamblix_static' "$prefix"/lib*/cmake/Tamblix/TamblixTargets.cmake; then
   { cmake -S "$EXAMPLE_SRC" -B standalone -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release &&
     cmake --build standalone; } > standalone.log 2>&1 || { echo "the guide's project did not build"; cat standalone.log; exit 1; }
   mkdir one
