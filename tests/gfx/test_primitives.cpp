@@ -68,6 +68,58 @@ TEST_F(Primitives, RectanglesCoverTheirPixelsAndNegativeSizesMoveTheCorner) {
   EXPECT_FLOAT_EQ(cur[1], 1.0f);
 }
 
+// The named colours and gfx_rgb hold 0xBBGGRR: each one, drawn by every path
+// that takes a colour, reads back with its own red, green and blue bytes from
+// the GL and as the same number from gfx_get_pixel.
+TEST_F(Primitives, NamedColoursReadBackAsTheirRedGreenAndBlue) {
+  static_assert(gfx_rgb(255, 0, 0) == 0x0000FF && gfx_rgb(0, 0, 255) == 0xFF0000);
+  static_assert(gfx_rgb(-5, 300, 0x1FF) == 0xFFFF00);  // parts are clamped to 0..255
+  struct Case {
+    const char* name;
+    int colour;
+    Rgba rgb;
+  };
+  const Case cases[] = {
+      {"TMX_BLACK", TMX_BLACK, {0, 0, 0, 255}},
+      {"TMX_WHITE", TMX_WHITE, {255, 255, 255, 255}},
+      {"TMX_RED", TMX_RED, {255, 0, 0, 255}},
+      {"gfx_rgb(255, 0, 0)", gfx_rgb(255, 0, 0), {255, 0, 0, 255}},
+      {"TMX_GREEN", TMX_GREEN, {0, 255, 0, 255}},
+      {"TMX_BLUE", TMX_BLUE, {0, 0, 255, 255}},
+      {"TMX_YELLOW", TMX_YELLOW, {255, 255, 0, 255}},
+      {"TMX_CYAN", TMX_CYAN, {0, 255, 255, 255}},
+      {"TMX_MAGENTA", TMX_MAGENTA, {255, 0, 255, 255}},
+      {"TMX_ORANGE", TMX_ORANGE, {255, 165, 0, 255}},
+      {"TMX_GREY", TMX_GREY, {128, 128, 128, 255}},
+      {"TMX_DARK_GREY", TMX_DARK_GREY, {64, 64, 64, 255}},
+      {"TMX_LIGHT_GREY", TMX_LIGHT_GREY, {192, 192, 192, 255}},
+      {"gfx_rgb(10, 20, 30)", gfx_rgb(10, 20, 30), {10, 20, 30, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx_clear_screen(c.colour);
+    EXPECT_EQ(pixel(0, 0), c.rgb) << "frame clear";
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gfx_draw_rect(10, 10, 4, 4, c.colour);
+    gfx_set_pixel(20, 10, c.colour);
+    gfx_start_poly(-1, 0);
+    gfx_poly_vertex(30, 10, 0, 0, c.colour);
+    gfx_poly_vertex(34, 10, 0, 0, c.colour);
+    gfx_poly_vertex(34, 14, 0, 0, c.colour);
+    gfx_poly_vertex(30, 14, 0, 0, c.colour);
+    gfx_end_poly();
+    EXPECT_EQ(pixel(11, 11), c.rgb) << "rectangle";
+    EXPECT_EQ(pixel(20, 10), c.rgb) << "pixel";
+    EXPECT_EQ(pixel(31, 11), c.rgb) << "polygon";
+    EXPECT_EQ(gfx_get_pixel(11, 11), c.colour);
+  }
+  // The sprite colour key in force at start-up draws nothing while blending.
+  glClear(GL_COLOR_BUFFER_BIT);
+  gfx_draw_rect(10, 10, 4, 4, TMX_DEFAULT_SPRITE_KEY);
+  EXPECT_EQ(gfx_get_pixel(11, 11), TMX_BLACK);
+}
+
 TEST_F(Primitives, PixelsLinesAndReadingThemBack) {
   gfx_set_pixel(5, 7, 0x123456);
   EXPECT_EQ(gfx_get_pixel(5, 7), 0x123456);
