@@ -9,17 +9,6 @@
 // The window shows the settings; text uses the built-in font of font slot 0.
 #include <tamblix.h>
 
-// ---- LOCAL COLOURS: until gfx.h names its colours, the same values here. ----
-namespace {
-constexpr int gfx_rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-constexpr int TMX_WHITE = gfx_rgb(255, 255, 255);
-constexpr int TMX_GREEN = gfx_rgb(0, 255, 0);
-constexpr int TMX_YELLOW = gfx_rgb(255, 255, 0);
-constexpr int TMX_ORANGE = gfx_rgb(255, 165, 0);
-constexpr int TMX_GREY = gfx_rgb(128, 128, 128);
-}  // namespace
-// ---- end of LOCAL COLOURS ----
-
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -127,7 +116,6 @@ void draw() {
 
   gfx_set_font(0, 1.0);
   label("1 2 3 play   Left Right pan   Up Down volume   M music   P pause   Esc end", 20, 450);
-  (void)TMX_WHITE;
 }
 
 void write_state(std::FILE* out) {

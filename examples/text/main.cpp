@@ -41,7 +41,7 @@ void write_state(std::FILE* out) {
 
 double main_routine() {
   sys_set_state_writer(write_state);
-  gfx_clear_screen(0x402010);  // a dark blue (0xBBGGRR)
+  gfx_clear_screen(gfx_rgb(16, 32, 64));  // a dark blue
   // Loading makes the font current at scale 1.
   gfx_load_font("Media/Valk640.png", kBigFont);
 
