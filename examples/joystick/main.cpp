@@ -63,7 +63,7 @@ void write_state(std::FILE* out) {
 double main_routine() {
   sys_set_state_writer(write_state);
   gfx_clear_screen(gfx_rgb(24, 24, 24));
-  gfx_set_font(0, 2.0);  // the built-in font, twice its size
+  gfx_set_font(0, 1.0);  // the default font (smalfont.png, loaded at the start)
   for (;;) {
     if (inp_joy_count() <= kJoy) {
       gfx_print("No joystick found.", 20, 20, 0);

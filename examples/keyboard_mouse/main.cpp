@@ -62,7 +62,7 @@ void read_input() {
 }
 
 void draw() {
-  gfx_set_font(0, 2.0);  // the built-in font, twice its size
+  gfx_set_font(0, 1.0);  // the default font (smalfont.png, loaded at the start)
   gfx_print("Keys held:", 20, 20, 0);
   gfx_print(g_held, 190, 20, 0);
   for (const KeyBox& k : kBoxes) {
