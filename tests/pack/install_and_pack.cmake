@@ -12,10 +12,11 @@ endif()
 if(NOT EXISTS ${prefix}/bin/pack)
   message(FATAL_ERROR "the pack tool was not installed")
 endif()
-# A sanitizer build's library needs the sanitizer runtime in the program.
+# A sanitizer build's library needs the sanitizer runtime in the program
+# (and a leak-checking one keeps Mesa loaded in windowed programs).
 set(consumer_flags)
 if(SANITIZE)
-  set(consumer_flags "-DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE}" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE}")
+  set(consumer_flags "-DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE}" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE} ${KEEP_GL_OBJECT}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build
     -DCMAKE_PREFIX_PATH=${prefix} ${consumer_flags}
@@ -63,3 +64,22 @@ foreach(f media/hello.txt level1.txt)
     message(FATAL_ERROR "${f} does not come back as packed")
   endif()
 endforeach()
+
+# The one-file program, copied alone into an empty folder and run there
+# (SDL's off-screen video driver, no display): it finds its media inside
+# itself and needs no engine library.
+set(alone ${WORK_DIR}/alone)
+file(MAKE_DIRECTORY ${alone}/tmp)
+file(COPY ${WORK_DIR}/build/onefile-packed DESTINATION ${alone})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+    TAMBLIX_NO_DIALOGS=1 TMPDIR=${alone}/tmp ${alone}/onefile-packed
+  WORKING_DIRECTORY ${alone}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^hello from the archive; row ABABABABABABABAB\n")
+  message(FATAL_ERROR "the one-file program failed (${rc}):\n${out}\n${err}")
+endif()
+find_program(READELF readelf REQUIRED)
+execute_process(COMMAND ${READELF} -d ${alone}/onefile-packed OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT dyn MATCHES "NEEDED" OR dyn MATCHES "libtamblix|RUNPATH|RPATH")
+  message(FATAL_ERROR "the one-file program needs more than system libraries (${rc}):\n${dyn}")
+endif()

@@ -1,9 +1,12 @@
-// skorvane-packed, the game with its media packed onto it, run alone in an
-// empty directory under a private virtual display: it plays its demo replay
+// skorvane-packed, the game linked with the static engine and its media
+// packed onto it, is one file: no path into the build tree, no engine library
+// to load. Run alone in an
+// empty directory under a private virtual display, it plays its demo replay
 // to the end as the normal game does, extracts its music into a directory of
 // its own under TMPDIR and leaves nothing there; two copies run at once; a
 // damaged archive never crashes it.
 #include <dirent.h>
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -171,6 +175,45 @@ const std::string& packed_bytes() {
   return bytes;
 }
 
+// The dynamic section of a 64-bit ELF program: the libraries it needs
+// (DT_NEEDED) and its search paths (DT_RUNPATH, DT_RPATH), read from the
+// section headers. False when the bytes are not such a program.
+struct DynamicInfo {
+  std::vector<std::string> needed, paths;
+};
+bool read_dynamic(const std::string& f, DynamicInfo& info) {
+  auto fits = [&](uint64_t at, uint64_t n) { return at <= f.size() && n <= f.size() - at; };
+  Elf64_Ehdr eh;
+  if (!fits(0, sizeof eh)) return false;
+  std::memcpy(&eh, f.data(), sizeof eh);
+  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return false;
+  if (eh.e_shentsize != sizeof(Elf64_Shdr)) return false;
+  auto section = [&](uint64_t i, Elf64_Shdr& sh) {
+    if (i >= eh.e_shnum || !fits(eh.e_shoff + i * sizeof sh, sizeof sh)) return false;
+    std::memcpy(&sh, f.data() + eh.e_shoff + i * sizeof sh, sizeof sh);
+    return fits(sh.sh_offset, sh.sh_size);
+  };
+  bool found = false;
+  for (uint64_t i = 0; i < eh.e_shnum; ++i) {
+    Elf64_Shdr dyn, str;
+    if (!section(i, dyn) || dyn.sh_type != SHT_DYNAMIC || !section(dyn.sh_link, str)) continue;
+    found = true;
+    auto text = [&](uint64_t at) {
+      if (at >= str.sh_size) return std::string("?");
+      const char* p = f.data() + str.sh_offset + at;
+      return std::string(p, strnlen(p, str.sh_size - at));
+    };
+    for (uint64_t at = 0; at + sizeof(Elf64_Dyn) <= dyn.sh_size; at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn d;
+      std::memcpy(&d, f.data() + dyn.sh_offset + at, sizeof d);
+      if (d.d_tag == DT_NULL) break;
+      if (d.d_tag == DT_NEEDED) info.needed.push_back(text(d.d_un.d_val));
+      if (d.d_tag == DT_RUNPATH || d.d_tag == DT_RPATH) info.paths.push_back(text(d.d_un.d_val));
+    }
+  }
+  return found;
+}
+
 // A short run that starts a game (and its music) and ends after `frames`.
 const std::vector<std::string> start_run(const std::string& dir, int frames) {
   write_file(dir + "/start.txt", "99\n10 57\n11\n");
@@ -221,6 +264,25 @@ TEST(PackedGame, PlaysTheDemoReplayAloneLikeTheNormalGame) {
   EXPECT_EQ(1u, watch.music_dirs()) << ::testing::PrintToString(watch.seen);
   EXPECT_TRUE(watch.all_private);
   EXPECT_EQ(std::set<std::string>{"ErrorLog.txt"}, list_dir(packed.tmp));
+}
+
+// The packed game is one file: it names no search path (nothing points into
+// the build tree) and needs no engine library; the system libraries it does
+// need are loaded from their usual places. The normal game, for contrast,
+// needs the engine's shared library.
+TEST(PackedGame, IsOneFileWithoutEngineLibraryOrSearchPath) {
+  DynamicInfo packed, normal;
+  ASSERT_TRUE(read_dynamic(packed_bytes(), packed)) << "no dynamic section in " SKORVANE_PACKED_EXE;
+  ASSERT_TRUE(read_dynamic(read_file(SKORVANE_EXE), normal));
+  auto needs = [](const DynamicInfo& d, const std::string& part) {
+    for (const std::string& n : d.needed)
+      if (n.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_FALSE(needs(packed, "tamblix")) << ::testing::PrintToString(packed.needed);
+  EXPECT_TRUE(packed.paths.empty()) << ::testing::PrintToString(packed.paths);
+  EXPECT_TRUE(needs(packed, "libSDL2")) << ::testing::PrintToString(packed.needed);
+  EXPECT_TRUE(needs(normal, "tamblix")) << ::testing::PrintToString(normal.needed);
 }
 
 // Two copies of the packed game at once, one TMPDIR: each plays its music
