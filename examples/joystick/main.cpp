@@ -6,17 +6,6 @@
 // reads them at every sys_show_screen.
 #include <tamblix.h>
 
-// ---- LOCAL COLOURS: until gfx.h names its colours, the same values here. ----
-namespace {
-constexpr int gfx_rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-constexpr int TMX_WHITE = gfx_rgb(255, 255, 255);
-constexpr int TMX_RED = gfx_rgb(255, 0, 0);
-constexpr int TMX_GREEN = gfx_rgb(0, 255, 0);
-constexpr int TMX_YELLOW = gfx_rgb(255, 255, 0);
-constexpr int TMX_DARK_GREY = gfx_rgb(64, 64, 64);
-}  // namespace
-// ---- end of LOCAL COLOURS ----
-
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -74,7 +63,7 @@ void write_state(std::FILE* out) {
 double main_routine() {
   sys_set_state_writer(write_state);
   gfx_clear_screen(gfx_rgb(24, 24, 24));
-  gfx_set_font(0, 2.0);  // the built-in font, twice its size
+  gfx_set_font(0, 1.0);  // the default font (smalfont.png, loaded at the start)
   for (;;) {
     if (inp_joy_count() <= kJoy) {
       gfx_print("No joystick found.", 20, 20, 0);

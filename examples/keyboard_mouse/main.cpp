@@ -8,17 +8,6 @@
 //   Escape     ends the program (sys_show_screen does that by itself)
 #include <tamblix.h>
 
-// ---- LOCAL COLOURS: until gfx.h names its colours, the same values here. ----
-namespace {
-constexpr int gfx_rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-constexpr int TMX_WHITE = gfx_rgb(255, 255, 255);
-constexpr int TMX_RED = gfx_rgb(255, 0, 0);
-constexpr int TMX_GREEN = gfx_rgb(0, 255, 0);
-constexpr int TMX_YELLOW = gfx_rgb(255, 255, 0);
-constexpr int TMX_DARK_GREY = gfx_rgb(64, 64, 64);
-}  // namespace
-// ---- end of LOCAL COLOURS ----
-
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -73,7 +62,7 @@ void read_input() {
 }
 
 void draw() {
-  gfx_set_font(0, 2.0);  // the built-in font, twice its size
+  gfx_set_font(0, 1.0);  // the default font (smalfont.png, loaded at the start)
   gfx_print("Keys held:", 20, 20, 0);
   gfx_print(g_held, 190, 20, 0);
   for (const KeyBox& k : kBoxes) {

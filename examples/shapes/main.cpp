@@ -5,24 +5,12 @@
 // down (and on Alt+F4).
 #include <tamblix.h>
 
-// ---- LOCAL COLOURS: until gfx.h names its colours, the same values here. ----
-// A colour is one number, 0xBBGGRR: red in the lowest byte, blue in the highest.
-namespace {
-constexpr int gfx_rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-constexpr int TMX_WHITE = gfx_rgb(255, 255, 255);
-constexpr int TMX_RED = gfx_rgb(255, 0, 0);
-constexpr int TMX_GREEN = gfx_rgb(0, 255, 0);
-constexpr int TMX_BLUE = gfx_rgb(0, 0, 255);
-constexpr int TMX_YELLOW = gfx_rgb(255, 255, 0);
-constexpr int TMX_CYAN = gfx_rgb(0, 255, 255);
-constexpr int TMX_MAGENTA = gfx_rgb(255, 0, 255);
-constexpr int TMX_ORANGE = gfx_rgb(255, 165, 0);
-}  // namespace
-// ---- end of LOCAL COLOURS ----
-
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
+// A colour is one number, 0xBBGGRR: red in the lowest byte, blue in the
+// highest. gfx_rgb(r, g, b) makes one from red, green and blue (each 0..255);
+// the common ones have names (TMX_RED, TMX_YELLOW, ...).
 constexpr int kBackground = gfx_rgb(16, 24, 48);
 
 // What the test of this example checks at the end (see write_state).

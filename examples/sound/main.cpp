@@ -6,19 +6,9 @@
 //   M             start the music (looping) or stop it
 //   P             pause or resume the music
 //   Escape        ends the program (sys_show_screen does that by itself)
-// The window shows the settings; text uses the built-in font of font slot 0.
+// The window shows the settings; text uses the default font of font slot 0
+// (smalfont.png in the program's Media folder, loaded at the start).
 #include <tamblix.h>
-
-// ---- LOCAL COLOURS: until gfx.h names its colours, the same values here. ----
-namespace {
-constexpr int gfx_rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-constexpr int TMX_WHITE = gfx_rgb(255, 255, 255);
-constexpr int TMX_GREEN = gfx_rgb(0, 255, 0);
-constexpr int TMX_YELLOW = gfx_rgb(255, 255, 0);
-constexpr int TMX_ORANGE = gfx_rgb(255, 165, 0);
-constexpr int TMX_GREY = gfx_rgb(128, 128, 128);
-}  // namespace
-// ---- end of LOCAL COLOURS ----
 
 namespace {
 
@@ -94,10 +84,10 @@ void handle_keys() {
   }
 }
 
-void label(const BasicString& text, int x, int y) { gfx_print(text, x, y, 0); }
+void label(const BasicString& text, int x, int y) { gfx_print(text, x, y, 1); }
 
 void draw() {
-  gfx_set_font(0, 2.0);
+  gfx_set_font(0, 1.0);
   label("Sound effects", 20, 20);
   for (int i = 0; i < kEffectCount; ++i) {
     const int y = 60 + i * 30;
@@ -125,9 +115,8 @@ void draw() {
   label(state, 120, 320);
   gfx_draw_rect(300, 316, 24, 24, !g_music_on ? TMX_GREY : g_music_paused ? TMX_ORANGE : TMX_GREEN);
 
-  gfx_set_font(0, 1.0);
+  gfx_set_font(0, 0.75);
   label("1 2 3 play   Left Right pan   Up Down volume   M music   P pause   Esc end", 20, 450);
-  (void)TMX_WHITE;
 }
 
 void write_state(std::FILE* out) {

@@ -6,13 +6,6 @@
 //   Escape        ends the program (sys_show_screen does that by itself)
 #include <tamblix.h>
 
-// ---- LOCAL COLOURS: until gfx.h names its colours, the same values here. ----
-namespace {
-constexpr int gfx_rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-constexpr int TMX_YELLOW = gfx_rgb(255, 255, 0);
-}  // namespace
-// ---- end of LOCAL COLOURS ----
-
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;

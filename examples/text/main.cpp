@@ -2,7 +2,9 @@
 // columns (character 65, "A", is in row 4, column 1); the engine measures
 // each character's ink when it loads the image, so text can be drawn with
 // even steps (kerning 0) or with each character as wide as its ink
-// (kerning 1). Font slot 0 holds a small built-in font from the start.
+// (kerning 1). Font slot 0 holds the default font from the start: the
+// engine loads Media/smalfont.png when the program has one (this example
+// gets the engine's, see examples/CMakeLists.txt), else a small built-in font.
 //   Up / Down  make the greeting larger or smaller
 //   Escape     ends the program (sys_show_screen does that by itself)
 #include <tamblix.h>
@@ -11,10 +13,9 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-// Font slots 0..31. Slot 0 is the built-in font until something else is
-// loaded into it.
-constexpr int kBuiltinFont = 0;
-constexpr int kBigFont = 1;  // the game's font image, 32 x 32 pixels a character
+// Font slots 0..31.
+constexpr int kDefaultFont = 0;  // loaded by the engine at the start
+constexpr int kBigFont = 1;      // the game's font image, 32 x 32 pixels a character
 
 // The greeting's scale, changed with Up and Down in steps of a quarter.
 double g_scale = 1.0;
@@ -41,7 +42,7 @@ void write_state(std::FILE* out) {
 
 double main_routine() {
   sys_set_state_writer(write_state);
-  gfx_clear_screen(0x402010);  // a dark blue (0xBBGGRR)
+  gfx_clear_screen(gfx_rgb(16, 32, 64));  // a dark blue
   // Loading makes the font current at scale 1.
   gfx_load_font("Media/Valk640.png", kBigFont);
 
@@ -62,27 +63,27 @@ double main_routine() {
     gfx_print("Hill village", 20, 20, 0);
     gfx_print("Hill village", 20, 100, 1);
     // Widths are whole pixels; numbers join strings with +.
-    gfx_set_font(kBuiltinFont, 2.0);
-    gfx_print(BasicString("even steps: ") + g_width_fixed + " pixels wide", 20, 60, 0);
-    gfx_print(BasicString("kerned: ") + g_width_kerned + " pixels wide", 20, 140, 0);
+    gfx_set_font(kDefaultFont, 1.0);
+    gfx_print(BasicString("even steps: ") + g_width_fixed + " pixels wide", 20, 60, 1);
+    gfx_print(BasicString("kerned: ") + g_width_kerned + " pixels wide", 20, 140, 1);
 
     // Scaled and centred: the scale multiplies every character's size.
     gfx_set_font(kBigFont, g_scale);
     print_centred("Hello, world!", 210, 1);
 
-    // The built-in font at three scales.
-    double y = 320;
-    for (double scale : {1.0, 2.0, 3.0}) {
-      gfx_set_font(kBuiltinFont, scale);
+    // The default font at three scales, kerned.
+    double y = 290;
+    for (double scale : {1.0, 1.5, 2.0}) {
+      gfx_set_font(kDefaultFont, scale);
       double w = 0, h = 0;
       gfx_get_font_size(w, h);  // one character's cell at this scale
-      gfx_print(BasicString("Built-in font at scale ") + scale, 20, y, 0);
-      y += h + 6;
+      gfx_print(BasicString("The default font at scale ") + scale, 20, y, 1);
+      y += h + 4;
     }
 
     // Numbers that change every frame.
-    gfx_set_font(kBuiltinFont, 2.0);
-    gfx_print(BasicString("Frame ") + frame, 20, 440, 0);
+    gfx_set_font(kDefaultFont, 1.0);
+    gfx_print(BasicString("Frame ") + frame, 20, 450, 1);
     sys_show_screen();
   }
 }
