@@ -231,7 +231,9 @@ int engine_init(int show_command, const char* caption) {
   for (const char* font : kFonts) {
     std::string found;
     if (runtime_resolve_media_file(*g_runtime.generalResolver, font, found, true)) {
-      gfx_load_font_named(found.c_str(), 0);
+      // The loader looks the name up itself: a font packed onto the program
+      // is found by its name, not by the memory file's.
+      gfx_load_font_named(font, 0);
       font_found = true;
       break;
     }

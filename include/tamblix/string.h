@@ -323,10 +323,12 @@ class BasicString {
   static char* empty_buffer() noexcept { return &s_empty_; }
 
  private:
+  /// \cond
   friend void string_reserve(BasicString& s, uint32_t n, bool keep);
   friend void string_recount(BasicString& s);
   friend void string_set_length(BasicString& s, uint32_t n) noexcept;
   friend void rt_truncate(BasicString& s, int32_t n);
+  /// \endcond
   void release() noexcept;
   void copy_from(const char* bytes, uint32_t n);  // construct-time copy
 
