@@ -267,8 +267,10 @@ void engine_run_session_after_init() {
     g_seed_known = true;
   } else if (!g_options.record_path.empty()) {
     // A recording must know its seed: take the clock's value as start-up
-    // does and write it down.
-    g_seed = static_cast<uint32_t>(static_cast<int64_t>(timer_since_start()));
+    // does and write it down. The clock since the engine's first reading, not
+    // since the end of start-up: that one was set to zero a moment ago, and
+    // every recording would get the same seed.
+    g_seed = static_cast<uint32_t>(static_cast<int64_t>(timer_ms()));
     rt_seed(static_cast<int>(g_seed));
     g_seed_known = true;
   }

@@ -208,6 +208,21 @@ TEST(GameOnEngine, TitleScreenAndARecordedIdleRun) {
   expect_same_game_state(again.state, double_state(rec, 40, 800, 600));
 }
 
+TEST(GameOnEngine, ARecordingWithoutASeedWritesTheClocksSeed) {
+  // Without --seed the recording takes the clock's seed and writes it down:
+  // not the same fixed value for every recording, and the one the run used.
+  const std::string rec = scratch_dir() + "/unseeded.txt";
+  GameRun r = run_game({"--fast", "--frames", "20", "--record", rec});
+  expect_clean_end(r);
+  const double seed = r.state["engine"]["seed"].num();
+  EXPECT_NE(seed, 0) << "the clock read since the end of start-up gives 0 every time";
+  EXPECT_EQ(read_file(rec), std::to_string(static_cast<uint64_t>(seed)) + "\n1\n");
+  GameRun again = replay(rec, 20);
+  expect_clean_end(again);
+  EXPECT_EQ(again.state["engine"]["seed"].num(), seed);
+  expect_same_game_state(again.state, double_state(rec, 20, 800, 600));
+}
+
 TEST(GameOnEngine, ActionStartsARunWithMusic) {
   const std::string script = write_script(scratch_dir(), "start.txt", "99\n10 57\n11\n");
   GameRun r = replay(script, 30);
