@@ -48,12 +48,17 @@ function(tamblix_pack_media target)
     get_target_property(out_dir ${target} BINARY_DIR)
   endif()
   set(out "${out_dir}/${arg_OUTPUT}")
-  add_custom_command(OUTPUT "${out}"
+  # The rule's output is a stamp and the packed program its by-product: a file
+  # of the same name as the target in the same folder would make Make report a
+  # circular dependency at every build.
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${arg_OUTPUT}.packed")
+  add_custom_command(OUTPUT "${stamp}" BYPRODUCTS "${out}"
     COMMAND "$<TARGET_FILE:${tool}>" add "$<TARGET_FILE:${target}>" ${args} -o "${out}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS ${target} ${tool} ${deps}
     COMMENT "Packing the media onto ${arg_OUTPUT}"
     VERBATIM)
-  add_custom_target(${arg_OUTPUT} ALL DEPENDS "${out}")
+  add_custom_target(${arg_OUTPUT} ALL DEPENDS "${stamp}")
   if(arg_DEPENDS)
     add_dependencies(${arg_OUTPUT} ${arg_DEPENDS})
   endif()
