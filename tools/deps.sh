@@ -63,7 +63,14 @@ tamblix_sanitizer_env() {
   # verify_asan_link_order=0: the window tests preload a small swap-control
   # shim (LD_PRELOAD) in front of the runtime; every program of the build
   # links the runtime itself, so the order check has nothing to protect.
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:verify_asan_link_order=0}"
+  # intercept_tls_get_addr=0: the leak checker's record of dynamic TLS blocks
+  # (taken from calls of __tls_get_addr) held a block with an impossible
+  # range at the end of a program that had served a loopback connection
+  # (examples/chat, run from a long folder name), and scanning it crashed
+  # the checker's own thread ("Tracer caught signal 11"). Without the record,
+  # dynamic TLS is not scanned: at worst a block held only from there would
+  # be reported as a leak, never hidden.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:verify_asan_link_order=0:intercept_tls_get_addr=0}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$TAMBLIX_ROOT/tools/sanitizer/lsan.supp:print_suppressions=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
   if command -v llvm-symbolizer >/dev/null 2>&1; then
