@@ -25,7 +25,8 @@ if(SANITIZE)
 endif()
 # A fresh build folder: a cache from another prefix would keep the old paths.
 file(REMOVE_RECURSE ${WORK_DIR}/build)
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/build
+# The examples as the package installs them, not the source tree's.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK_DIR}/prefix/share/tamblix/examples -B ${WORK_DIR}/build
     -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=RelWithDebInfo ${flags}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
