@@ -1,14 +1,7 @@
 # Installs the engine into a scratch prefix and builds small programs against
 # it with find_package(Tamblix), as another project would: on the shared and
 # on the static library, with no C++ standard set by the project.
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-  RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../common/install_scratch_prefix.cmake)
 # A sanitizer build's library needs the sanitizer runtime in the program
 # (and a leak-checking one keeps Mesa loaded in windowed programs).
 set(consumer_flags)

@@ -2,14 +2,7 @@
 # writes a project that builds and runs with its `run` script, and the
 # project's packed program runs alone from an empty folder, drawing the same
 # picture. Programs run on SDL's off-screen video driver (no display).
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-  RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../common/install_scratch_prefix.cmake)
 set(new_game ${prefix}/bin/tamblix-new-game)
 set(env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TAMBLIX_NO_DIALOGS=1)
 # A sanitizer build's library needs the sanitizer runtime in the program

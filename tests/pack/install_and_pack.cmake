@@ -1,14 +1,7 @@
 # Installs the engine into a scratch prefix, builds a program that packs its
 # media with the installed tamblix_pack_media, and checks the result with the
 # installed pack tool.
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-  RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../common/install_scratch_prefix.cmake)
 if(NOT EXISTS ${prefix}/bin/pack)
   message(FATAL_ERROR "the pack tool was not installed")
 endif()
