@@ -28,16 +28,10 @@ status=0
 wait "$listener" || { echo "the listener ended with $?"; cat listener.log; exit 1; }
 [ "$status" = 0 ] || { echo "the connector ended with $status"; cat connector.log; exit 1; }
 
-python3 - <<'PY'
-import json, sys
-cases = [("listener.json", "hi, I connected"), ("connector.json", "hello from the listener")]
-for name, heard in cases:
-    s = json.load(open(name))
-    want = {"connected": 1, "sent": 1, "received": 1, "first_received": heard}
-    bad = {k: s.get(k) for k in want if s.get(k) != want[k]}
-    if bad:
-        sys.exit(f"{name}: got {bad}, expected {want}")
-PY
+python3 "$EXAMPLE_STATE_CHECK" listener.json \
+  '{"connected": 1, "sent": 1, "received": 1, "first_received": "hi, I connected"}'
+python3 "$EXAMPLE_STATE_CHECK" connector.json \
+  '{"connected": 1, "sent": 1, "received": 1, "first_received": "hello from the listener"}'
 
 # The picture: the connecting copy's window at its end.
 if [ "$EXAMPLE_UPDATE" = 1 ]; then

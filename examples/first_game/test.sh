@@ -14,14 +14,7 @@ play() {
   shift 3
   "$program" --fast --replay "$EXAMPLE_SRC/replay.txt" --frames "$frames" --state-out "$name.json" "$@" \
     > "$name.log" 2>&1 || { echo "$name: exit code $?"; cat "$name.log"; exit 1; }
-  python3 - "$name.json" "$want" <<'PY'
-import json, sys
-got = json.load(open(sys.argv[1]))
-want = json.loads(sys.argv[2])
-bad = {k: got.get(k) for k in want if got.get(k) != want[k]}
-if bad:
-    sys.exit(f"{sys.argv[1]}: got {bad}, expected {want}")
-PY
+  python3 "$EXAMPLE_STATE_CHECK" "$name.json" "$want"
 }
 
 best_file_is() {

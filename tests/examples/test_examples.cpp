@@ -21,6 +21,8 @@
 //   EXAMPLE_COMPARE  the picture check: "$EXAMPLE_COMPARE got.png want.png [diff.png]"
 //                    exits 0 when the pictures match
 //   EXAMPLE_UPDATE   1 when the pictures are to be taken anew (see below)
+//   EXAMPLE_STATE_CHECK  the state check: python3 "$EXAMPLE_STATE_CHECK" state.json '{"name": value}'
+//                    (tests/examples/state_has.py)
 // and must exit with 0.
 //
 // TAMBLIX_UPDATE_EXAMPLE_PICTURES=1 takes the pictures anew: the screenshot
@@ -182,7 +184,8 @@ TEST(Example, RunsItsReplayAndShowsItsPicture) {
                               {"EXAMPLE_OUT", out},
                               {"EXAMPLE_PICTURE", picture},
                               {"EXAMPLE_COMPARE", g_paths.compare},
-                              {"EXAMPLE_UPDATE", update_mode() ? "1" : "0"}},
+                              {"EXAMPLE_UPDATE", update_mode() ? "1" : "0"},
+                              {"EXAMPLE_STATE_CHECK", STATE_CHECK_SCRIPT}},
                              out + "/test-output.txt");
     EXPECT_FALSE(r.timed_out) << "test.sh did not end within " << kRunLimitSeconds << " s\n" << r.output;
     EXPECT_EQ(r.exit_code, 0) << "test.sh failed:\n" << r.output;
