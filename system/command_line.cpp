@@ -1,5 +1,7 @@
 #include "system/command_line.h"
 
+#include <utility>
+
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 }  // namespace
@@ -57,4 +59,30 @@ bool system_split_command_line(const std::string& line, std::vector<std::string>
   }
   if (in_word) words.push_back(word);
   return true;
+}
+
+std::vector<PlatformFileFilter> system_parse_file_filter(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= filter.size()) {
+    size_t bar = filter.find('|', start);
+    if (bar == std::string::npos) bar = filter.size();
+    parts.push_back(filter.substr(start, bar - start));
+    start = bar + 1;
+  }
+  std::vector<PlatformFileFilter> filters;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    PlatformFileFilter f;
+    f.description = parts[i];
+    const std::string& patterns = parts[i + 1];
+    size_t from = 0;
+    while (from <= patterns.size()) {
+      size_t semi = patterns.find(';', from);
+      if (semi == std::string::npos) semi = patterns.size();
+      f.patterns.push_back(patterns.substr(from, semi - from));
+      from = semi + 1;
+    }
+    filters.push_back(std::move(f));
+  }
+  return filters;
 }

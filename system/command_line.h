@@ -1,7 +1,10 @@
-// Splitting a command line into a program and its arguments.
+// Splitting a command line into a program and its arguments, and a file
+// dialog's filter into its choices.
 #pragma once
 #include <string>
 #include <vector>
+
+#include "platform/desktop.h"
 
 // Splits `line` into words the way a POSIX shell splits a simple command,
 // without running a shell and without any expansion:
@@ -16,8 +19,7 @@
 // Returns false for an unterminated quote or a trailing lone backslash.
 bool system_split_command_line(const std::string& line, std::vector<std::string>& words);
 
-// The words that run the file dialog `program` (zenity or kdialog): the open
-// or save dialog starting in `dir`, one filter per description/patterns
-// pair of `filter` ("desc|*.a;*.b|desc2|*.c").
-std::vector<std::string> system_file_dialog_command(const std::string& program, bool open, const std::string& filter,
-                                                    const std::string& dir);
+// The choices of a file dialog's filter "desc|*.a;*.b|desc2|*.c": one per
+// description/patterns pair, the patterns split at ";"; a trailing
+// description without patterns is left out.
+std::vector<PlatformFileFilter> system_parse_file_filter(const std::string& filter);

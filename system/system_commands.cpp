@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "audio/sound.h"
 #include "input/input_state.h"
@@ -70,12 +71,19 @@ std::string program_folder() {
   return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
 }
 
-// The program sys_shell_end and a quitting sys_open_document start once the
-// engine is gone, and whether it is the game's own command line (looked for
-// beside the game first) or the document handler (along PATH only).
+// Logs a desktop service's failure and hands the program it started, if
+// any, to the reaper.
+void finish_desktop(const PlatformDesktopResult& r, bool reap) {
+  if (reap && r.helper_pid > 0) reap_later(r.helper_pid);
+  if (!r.ok) log_append((r.error + "\n").c_str());
+}
+
+// What sys_shell_end and a quitting sys_open_document start once the engine
+// is gone: the game's own command line (looked for beside the game first),
+// or the document (words[0]) handed to the user's handler.
 struct ProgramAfterEnd {
   std::vector<std::string> words;
-  bool game_command = false;
+  bool document = false;
 };
 
 ProgramAfterEnd& program_after_end() {
@@ -86,8 +94,12 @@ ProgramAfterEnd& program_after_end() {
 void start_program_after_end() {
   const ProgramAfterEnd& program = program_after_end();
   if (program.words.empty()) return;
-  // The process ends right after; the child goes on alone.
-  start_program(program.words, nullptr, program.game_command ? program_folder() : std::string());
+  // The process ends right after; what it starts goes on alone.
+  if (program.document) {
+    finish_desktop(platform_open_document(program.words[0]), false);
+  } else {
+    start_program(program.words, nullptr, program_folder());
+  }
 }
 
 }  // namespace
@@ -116,21 +128,19 @@ int sys_shell_command(const BasicString& command, int wait, int show, double& ex
 void sys_shell_end(const BasicString& command) {
   files_flush_all_channels("sys_shell_end");
   std::vector<std::string> words;
-  if (split_or_log(command, words)) program_after_end() = {words, true};
+  if (split_or_log(command, words)) program_after_end() = {words, false};
   core_end_after_teardown(&start_program_after_end);
   core_end_and_exit();  // returns never, also when an end was already in progress
 }
 
 void sys_open_document(const BasicString& name) {
   files_flush_all_channels("sys_open_document");
-  std::vector<std::string> words = {"xdg-open", name.c_str()};
   if (g_runtime.frame.exitKeysEnabled) {
-    program_after_end() = {words, false};
+    program_after_end() = {{name.c_str()}, true};
     core_end_after_teardown(&start_program_after_end);
     return;
   }
-  int pid = start_program(words);
-  if (pid >= 0) reap_later(pid);
+  finish_desktop(platform_open_document(name.c_str()), true);
 }
 
 BasicString sys_get_env(const BasicString& name) {
@@ -153,86 +163,12 @@ void sys_set_env(const BasicString& name, const BasicString& value) {
   if (!ok) sys_raise_error(TMX_ERR_OUT_OF_MEMORY);
 }
 
-void sys_open_console() {
-  if (platform_stdio_has_terminal()) return;
-  std::string terminal;
-  for (const char* candidate : {"x-terminal-emulator", "xterm"}) {
-    terminal = platform_find_program(candidate);
-    if (!terminal.empty()) break;
-  }
-  if (terminal.empty()) {
-    log_append("no terminal program for the console\n");
-    return;
-  }
-  std::string dir, out_pipe, in_pipe;
-  if (!platform_make_console_pipes(dir, out_pipe, in_pipe)) {
-    log_append("cannot make the console pipes\n");
-    return;
-  }
-  // The terminal shows what the program writes and hands it what is typed;
-  // the relay is a fixed script of ours with the pipe names as arguments.
-  std::vector<std::string> words = {terminal, "-e", "/bin/sh", "-c",
-                                    "cat \"$1\" & exec cat > \"$2\"", "tamblix-console",
-                                    out_pipe, in_pipe};
-  int pid = start_program(words);
-  if (pid < 0) return;
-  reap_later(pid);
-  if (!platform_attach_stdio(out_pipe, in_pipe)) log_append("cannot attach the console\n");
-}
-
-namespace {
-
-// "desc|pat;pat|desc|pat" -> pairs; a trailing description without patterns
-// is ignored.
-std::vector<std::pair<std::string, std::string>> parse_filter(const std::string& filter) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= filter.size()) {
-    size_t bar = filter.find('|', start);
-    if (bar == std::string::npos) bar = filter.size();
-    parts.push_back(filter.substr(start, bar - start));
-    start = bar + 1;
-  }
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    std::string patterns = parts[i + 1];
-    for (char& c : patterns)
-      if (c == ';') c = ' ';
-    pairs.emplace_back(parts[i], patterns);
-  }
-  return pairs;
-}
-
-}  // namespace
-
-std::vector<std::string> system_file_dialog_command(const std::string& program, bool open, const std::string& filter,
-                                                    const std::string& dir) {
-  auto pairs = parse_filter(filter);
-  std::vector<std::string> words;
-  if (program.find("kdialog") != std::string::npos) {
-    words = {program, open ? "--getopenfilename" : "--getsavefilename", dir + "/"};
-    std::string spec;
-    for (const auto& [desc, patterns] : pairs) {
-      if (!spec.empty()) spec += '\n';
-      spec += patterns + "|" + desc;
-    }
-    if (!spec.empty()) words.push_back(spec);
-    return words;
-  }
-  words = {program, "--file-selection", "--filename=" + dir + "/"};
-  if (!open) {
-    words.push_back("--save");
-    words.push_back("--confirm-overwrite");
-  }
-  for (const auto& [desc, patterns] : pairs) words.push_back("--file-filter=" + desc + " | " + patterns);
-  return words;
-}
+void sys_open_console() { finish_desktop(platform_open_console(), true); }
 
 BasicString sys_file_dialog(int open, const BasicString& filter) {
-  std::string program = platform_find_program("zenity");
-  if (program.empty()) program = platform_find_program("kdialog");
-  if (program.empty()) {
-    log_append("no file dialog program (zenity, kdialog)\n");
+  std::string why;
+  if (!platform_file_dialog_available(why)) {
+    log_append((why + "\n").c_str());
     return BasicString("NO_FILE");
   }
   const std::string cwd = platform_get_cwd();
@@ -240,14 +176,7 @@ BasicString sys_file_dialog(int open, const BasicString& filter) {
   if (was_fullscreen) runtime_hide_window();
 
   std::string chosen;
-  int output = -1;
-  int pid = start_program(system_file_dialog_command(program, open != 0, filter.c_str(), cwd), &output);
-  int code = -1;
-  if (pid >= 0) {
-    platform_read_all(output, chosen);
-    platform_close_fd(output);
-    code = platform_wait_child(pid);
-  }
+  finish_desktop(platform_file_dialog(open != 0, system_parse_file_filter(filter.c_str()), cwd, chosen), true);
 
   if (!cwd.empty()) platform_set_cwd(cwd);
   if (was_fullscreen) {
@@ -259,8 +188,7 @@ BasicString sys_file_dialog(int open, const BasicString& filter) {
     give_focus_back();
   }
 
-  while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
-  if (code != 0 || chosen.empty()) return BasicString("NO_FILE");
+  if (chosen.empty()) return BasicString("NO_FILE");
   for (char& c : chosen)
     if (c == '\\') c = '/';
   return BasicString(chosen.c_str());

@@ -21,7 +21,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/process_info.h"
 
 extern char** environ;
 
@@ -346,42 +345,6 @@ std::string platform_find_program(const std::string& name) {
     start = end + 1;
   }
   return {};
-}
-
-bool platform_make_console_pipes(std::string& dir, std::string& out_pipe, std::string& in_pipe) {
-  std::string templ = platform_temp_dir() + "tamblix-console-XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) return false;
-  dir = buf.data();
-  out_pipe = dir + "/out";
-  in_pipe = dir + "/in";
-  if (mkfifo(out_pipe.c_str(), 0600) != 0 || mkfifo(in_pipe.c_str(), 0600) != 0) {
-    unlink(out_pipe.c_str());
-    unlink(in_pipe.c_str());
-    rmdir(dir.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool platform_attach_stdio(const std::string& out_pipe, const std::string& in_pipe) {
-  // Opened for reading and writing, so neither open waits for the console
-  // to open its end.
-  int out = open(out_pipe.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  int in = open(in_pipe.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (out < 0 || in < 0) {
-    if (out >= 0) close(out);
-    if (in >= 0) close(in);
-    return false;
-  }
-  std::fflush(stdout);
-  bool ok = dup2(out, 1) == 1 && dup2(in, 0) == 0;
-  close(out);
-  close(in);
-  std::clearerr(stdin);
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  return ok;
 }
 
 std::string platform_get_cwd() {

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "engine/frame.h"
+#include "platform/posix/desktop_commands.h"
 #include "system/command_line.h"
 #include "tamblix.h"
 #include "tests/common/read_file.h"
@@ -417,19 +418,29 @@ TEST_F(SystemCommands, ConsoleConnectsStandardStreamsToATerminalWindow) {
   EXPECT_EQ(read_file(screen), "hello console\n");
 }
 
+namespace {
+
+// The filter as a program gives it, parsed by the system commands, to the
+// words of the dialog program.
+std::vector<std::string> dialog_command(const std::string& program, bool open, const char* filter,
+                                        const std::string& dir) {
+  return platform_file_dialog_command(program, open, system_parse_file_filter(filter), dir);
+}
+
+}  // namespace
+
 TEST(FileDialog, CommandsForZenityAndKdialog) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(system_file_dialog_command("/usr/bin/zenity", true, "Images|*.png;*.bmp|All|*", "/w"),
+  EXPECT_EQ(dialog_command("/usr/bin/zenity", true, "Images|*.png;*.bmp|All|*", "/w"),
             (V{"/usr/bin/zenity", "--file-selection", "--filename=/w/", "--file-filter=Images | *.png *.bmp",
                "--file-filter=All | *"}));
-  EXPECT_EQ(system_file_dialog_command("/usr/bin/zenity", false, "Text|*.txt", "/w"),
+  EXPECT_EQ(dialog_command("/usr/bin/zenity", false, "Text|*.txt", "/w"),
             (V{"/usr/bin/zenity", "--file-selection", "--filename=/w/", "--save", "--confirm-overwrite",
                "--file-filter=Text | *.txt"}));
   // One description, one bar, one pattern: exactly one choice; a lone
   // description none.
-  EXPECT_EQ(system_file_dialog_command("zenity", true, "Only", "/w"),
-            (V{"zenity", "--file-selection", "--filename=/w/"}));
-  EXPECT_EQ(system_file_dialog_command("/usr/bin/kdialog", false, "Images|*.png;*.bmp|All|*", "/w"),
+  EXPECT_EQ(dialog_command("zenity", true, "Only", "/w"), (V{"zenity", "--file-selection", "--filename=/w/"}));
+  EXPECT_EQ(dialog_command("/usr/bin/kdialog", false, "Images|*.png;*.bmp|All|*", "/w"),
             (V{"/usr/bin/kdialog", "--getsavefilename", "/w/", "*.png *.bmp|Images\n*|All"}));
 }
 
