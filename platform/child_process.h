@@ -1,4 +1,4 @@
-// Child processes, the environment and the standard streams (POSIX).
+// Child processes, the environment and the standard streams.
 //
 // Plain C++ types only: the system commands above this layer never see a
 // pid_t, an errno value name or a descriptor table.
@@ -16,11 +16,16 @@
 // or -1 when the program could not be started (missing, not executable,
 // ...); `error_text` then says why. Reaps the ended children handed to
 // platform_reap_child_later first.
+// On Windows "\" and a drive count as a folder in the name too, ".exe" is
+// added to a name without an extension, and the words reach the child as
+// one command line quoted by the C runtime's rules, without a shell.
 int platform_spawn(const std::vector<std::string>& argv, int* output, std::string* error_text,
                    const std::string& first_dir = std::string());
 
 // Waits for the child and gives its exit code; a child ended by a signal
-// gives 128 + the signal number, as shells report it.
+// gives 128 + the signal number, as shells report it (Windows has no
+// signals: a crashed child's status code, 0xC0000005 and the like, comes out
+// negative). -1 for a pid that is none of ours.
 int platform_wait_child(int pid);
 
 // Reaps the child once it ends, so a child the program does not wait for
@@ -50,13 +55,6 @@ bool platform_unset_env(const std::string& name);
 bool platform_stdio_has_terminal();
 // The full path of a program found along PATH, or "" when there is none.
 std::string platform_find_program(const std::string& name);
-
-// Connects standard input and output to the two named pipes that a console
-// window reads and writes. Made in a private directory (mode 0700) under the
-// temporary directory; `out_pipe` is what the console shows, `in_pipe` what
-// it types. Returns false when the pipes cannot be made.
-bool platform_make_console_pipes(std::string& dir, std::string& out_pipe, std::string& in_pipe);
-bool platform_attach_stdio(const std::string& out_pipe, const std::string& in_pipe);
 
 // The working directory ("" when unknown) and changing it.
 std::string platform_get_cwd();

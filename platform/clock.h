@@ -1,10 +1,11 @@
-// Monotonic clock and sleeping on POSIX.
+// Monotonic clock and sleeping.
 #pragma once
 #include <cstdint>
 
 // Counts per second of the monotonic counter; false when there is none.
 bool platform_counter_frequency(int64_t* frequency);
-// The monotonic counter (nanoseconds of CLOCK_MONOTONIC).
+// The monotonic counter (nanoseconds of CLOCK_MONOTONIC on POSIX systems, the
+// performance counter on Windows).
 int64_t platform_counter();
 // Milliseconds since an arbitrary start, 32-bit, wrapping (the coarse source).
 uint32_t platform_tick_count();

@@ -1,5 +1,5 @@
-// File facts and whole-file replacement on POSIX: what the file commands need
-// beyond reading and writing an open file. Paths use "/".
+// File facts and whole-file replacement: what the file commands need beyond
+// reading and writing an open file. Paths use "/" (Windows takes "\" too).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@ struct PlatformFileInfo {
   bool is_directory = false;
   int64_t size = 0;
   int64_t modified = 0;    // last write, seconds since 1970 (64-bit)
-  uint64_t device = 0, inode = 0;  // the same pair: the same file
+  uint64_t device = 0, inode = 0;  // the same pair: the same file (Windows: volume serial, file index)
 };
 // False when the path does not exist (or cannot be examined).
 bool platform_file_info(const char* path, PlatformFileInfo& out);

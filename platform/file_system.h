@@ -1,10 +1,11 @@
-// File services on POSIX for the engine's file layer. Paths use "/".
+// File services for the engine's file layer. Paths use "/"; Windows takes
+// "\" and drive letters too, and gives paths back with "/" ("C:/dir/file").
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// An open file descriptor, or -1.
+// An open file descriptor (on Windows the C runtime's, over the handle), or -1.
 using PlatformFile = int;
 constexpr PlatformFile kNoPlatformFile = -1;
 

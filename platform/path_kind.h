@@ -1,5 +1,6 @@
-// What a path names on POSIX, for the engine's checks before it reads or
-// replaces a file. Paths use "/".
+// What a path names, for the engine's checks before it reads or replaces a
+// file. Paths use "/". A link is a symbolic link (on Windows a reparse
+// point standing for another name: a symbolic link or a junction).
 #pragma once
 #include <string>
 

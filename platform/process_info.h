@@ -1,10 +1,11 @@
-// Process-level services on POSIX: the temporary directory and whether a
-// debugger (a tracer) is attached. No SDL: the engine core uses these.
+// Process-level services: the temporary directory and whether a debugger (a
+// tracer) is attached. No SDL: the engine core uses these.
 #pragma once
 #include <string>
 
 // The temporary directory with "/" separators and a trailing "/":
-// $TMPDIR when set and not empty, otherwise "/tmp/".
+// $TMPDIR when set and not empty, otherwise "/tmp/" (on Windows the system's
+// temporary folder, from TMP or TEMP: "C:/Users/name/AppData/Local/Temp/").
 std::string platform_temp_dir();
 
 // True while another process traces this one (a debugger is attached).

@@ -1,4 +1,4 @@
-// IPv4 TCP and UDP sockets (POSIX). Addresses are host-order integers with
+// IPv4 TCP and UDP sockets. Addresses are host-order integers with
 // the first octet in the top byte; errors are the numbers programs of the
 // command set know (see platform_socket_error), never raw errno values.
 #pragma once
@@ -18,7 +18,8 @@ struct PlatformSocketError {
 // The number of the last error: the classic socket numbers (10035
 // would-block, 10036 in progress, 10054 reset, ...; 10038 for a descriptor
 // that is no socket), 11001..11003 for host lookups, and 20000 + errno for a
-// system failure with no classic counterpart.
+// system failure with no classic counterpart. On Windows they are Winsock's
+// own numbers, which are the classic ones.
 int platform_socket_error();
 // The message of the last error: the system's for a failed call, the
 // engine's own for a number it set ("" for no error).
