@@ -10,6 +10,7 @@
 #include <io.h>
 #include <stdlib.h>
 
+#include <cwctype>
 #include <new>
 #include <unordered_map>
 
@@ -117,6 +118,13 @@ bool has_extension(const std::wstring& path) {
   return dot != std::wstring::npos && (cut == std::wstring::npos || dot > cut);
 }
 
+bool is_batch_file(const std::wstring& path) {
+  if (path.size() < 4) return false;
+  std::wstring suffix = path.substr(path.size() - 4);
+  for (wchar_t& c : suffix) c = static_cast<wchar_t>(towlower(c));
+  return suffix == L".bat" || suffix == L".cmd";
+}
+
 bool is_file(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -183,6 +191,13 @@ bool resolve_program(const std::string& name, const std::string& first_dir, std:
   }
   if (program.empty()) {
     why = tmx::platform::system_message(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  // Windows would start a batch file through the command interpreter,
+  // which reads the arguments by its own rules (& | > run and redirect
+  // things): no shell runs unasked. "cmd /c name.bat" runs one on purpose.
+  if (is_batch_file(program)) {
+    why = "a batch file runs only in the command interpreter (start it as cmd /c " + name + ")";
     return false;
   }
   return true;
