@@ -470,6 +470,11 @@ bool platform_stdio_has_terminal() {
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) || GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
+bool platform_stdin_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 std::string platform_find_program(const std::string& name) {
   if (name.empty()) return std::string();
   std::wstring wide;
