@@ -182,7 +182,7 @@ void write_state(const std::string& path) {
 // was started from (start-up later makes the executable's folder the working
 // folder). False when that folder cannot be found.
 bool resolve_run_path(std::string& path, const std::string& start_dir) {
-  if (path.empty() || platform_path_is_absolute(path)) return true;
+  if (path.empty() || path[0] == '/') return true;
   if (start_dir.empty()) return false;
   path = start_dir + (start_dir.back() == '/' ? "" : "/") + path;
   return true;

@@ -41,7 +41,3 @@ bool platform_set_current_dir(const char* path);
 std::string platform_current_dir();
 // The executable's full path ("" when unknown).
 std::string platform_executable_path();
-// True when the path does not depend on the working directory: it starts
-// at the root ("/..."; on Windows also "C:/..." or "C:\...", and a share,
-// "//server/share/...").
-bool platform_path_is_absolute(const std::string& path);

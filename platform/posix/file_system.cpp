@@ -142,8 +142,6 @@ std::string platform_current_dir() {
   return std::string(buf.data());
 }
 
-bool platform_path_is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
-
 std::string platform_executable_path() {
   std::vector<char> buf(PATH_MAX + 1);
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);

@@ -200,15 +200,6 @@ std::string platform_current_dir() {
   }
 }
 
-bool platform_path_is_absolute(const std::string& path) {
-  auto separator = [](char c) { return c == '/' || c == '\\'; };
-  // "/dir" and "\\server\share" (the current drive's root, a share) are
-  // absolute too: putting the working folder in front would break them.
-  if (!path.empty() && separator(path[0])) return true;
-  const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  return letter && path[1] == ':' && separator(path[2]);
-}
-
 std::string platform_executable_path() {
   std::vector<wchar_t> buffer(MAX_PATH + 1);
   for (;;) {

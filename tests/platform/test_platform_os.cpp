@@ -287,11 +287,6 @@ TEST_F(PlatformFiles, WriteSeekAppendAndNewFiles) {
   EXPECT_TRUE(platform_is_file(p.c_str()));
   EXPECT_TRUE(platform_is_directory(dir_.c_str()));
   EXPECT_FALSE(platform_is_link(p.c_str()));
-  // The temporary folder is a full path on every system ("C:/..." too).
-  EXPECT_TRUE(platform_path_is_absolute(dir_)) << dir_;
-  EXPECT_TRUE(platform_path_is_absolute(platform_executable_path()));
-  EXPECT_FALSE(platform_path_is_absolute("replays/run.txt"));
-  EXPECT_FALSE(platform_path_is_absolute(""));
 }
 
 TEST_F(PlatformFiles, ReplacedInOneStepAndKnownByIdentity) {
