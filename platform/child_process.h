@@ -48,6 +48,9 @@ bool platform_unset_env(const std::string& name);
 
 // Whether standard input or standard output is a terminal.
 bool platform_stdio_has_terminal();
+// Whether standard input alone is a terminal (an interactive console a person
+// can type into; not a pipe, a file, the null device or no stream at all).
+bool platform_stdin_is_terminal();
 // The full path of a program found along PATH, or "" when there is none.
 std::string platform_find_program(const std::string& name);
 
