@@ -14,6 +14,7 @@
 #include "platform/file_replace.h"
 #include "platform/file_system.h"
 #include "platform/path_kind.h"
+#include "platform/path_rules.h"
 #include "runtime/output_file.h"
 #include "runtime/virtual_file.h"
 #include "core/program_end.h"
@@ -182,7 +183,7 @@ void write_state(const std::string& path) {
 // was started from (start-up later makes the executable's folder the working
 // folder). False when that folder cannot be found.
 bool resolve_run_path(std::string& path, const std::string& start_dir) {
-  if (path.empty() || path[0] == '/') return true;
+  if (path.empty() || platform_path_is_absolute(path, platform_path_rules())) return true;
   if (start_dir.empty()) return false;
   path = start_dir + (start_dir.back() == '/' ? "" : "/") + path;
   return true;
