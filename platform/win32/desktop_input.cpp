@@ -35,15 +35,12 @@ UINT virtual_key_of_code(int code, HKL hkl, bool num_lock) {
       default: break;
     }
   }
-  UINT scan = 0;
-  if (code >= 1 && code <= 88) {
-    scan = static_cast<UINT>(code);
-  } else if (code == 156 || code == 181) {
-    scan = 0xE000u | static_cast<UINT>(code - 128);  // keypad Enter, keypad divide
-  } else {
-    return 0;
-  }
-  return MapVirtualKeyExW(scan, MAPVK_VSC_TO_VK_EX, hkl);
+  // The keypad's Enter and divide keys are the same virtual keys in every
+  // layout (and not every system maps their extended scan codes).
+  if (code == 156) return VK_RETURN;
+  if (code == 181) return VK_DIVIDE;
+  if (code < 1 || code > 88) return 0;
+  return MapVirtualKeyExW(static_cast<UINT>(code), MAPVK_VSC_TO_VK_EX, hkl);
 }
 
 // The characters a key names other than by ToUnicodeEx's text: none of
