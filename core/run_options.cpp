@@ -258,7 +258,7 @@ bool core_run_options_parse(int argc, char** argv, RunOptions& out, std::string&
 }
 
 std::string core_screenshot_frame_path(const std::string& path, int64_t n) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of("/\\");
   size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
   return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);

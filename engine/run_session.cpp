@@ -13,7 +13,9 @@
 #include "input/input_override.h"
 #include "platform/file_replace.h"
 #include "platform/file_system.h"
+#include "platform/memory_stream.h"
 #include "platform/path_kind.h"
+#include "platform/path_rules.h"
 #include "runtime/output_file.h"
 #include "runtime/virtual_file.h"
 #include "core/program_end.h"
@@ -150,14 +152,12 @@ void finish_run() {
 void write_state(const std::string& path) {
   std::string program = "{}";
   if (g_state_writer) {
-    char* buf = nullptr;
-    size_t len = 0;
-    if (std::FILE* mem = open_memstream(&buf, &len)) {
-      g_state_writer(mem);
-      std::fclose(mem);
-      program.assign(buf ? buf : "", len);
+    PlatformMemoryStream mem;
+    if (platform_memory_stream_open(mem)) {
+      g_state_writer(mem.file);
+      std::string written;
+      if (platform_memory_stream_close(mem, written)) program = written;
     }
-    std::free(buf);
   }
   size_t open = program.find_first_not_of(" \t\r\n");
   std::string rest;
@@ -182,7 +182,7 @@ void write_state(const std::string& path) {
 // was started from (start-up later makes the executable's folder the working
 // folder). False when that folder cannot be found.
 bool resolve_run_path(std::string& path, const std::string& start_dir) {
-  if (path.empty() || path[0] == '/') return true;
+  if (path.empty() || platform_path_is_absolute(path, platform_path_rules())) return true;
   if (start_dir.empty()) return false;
   path = start_dir + (start_dir.back() == '/' ? "" : "/") + path;
   return true;

@@ -128,7 +128,12 @@ const std::string& engine_exe_dir() { return g_exe_dir; }
 std::string engine_exe_dir_from_path(const std::string& exe_path) {
   std::string dir = runtime_native_path(exe_path.c_str());
   size_t cut = dir.rfind('/');
-  if (cut != std::string::npos) dir.resize(cut);
+  if (cut != std::string::npos) {
+    // A root keeps its separator: "C:" alone is the drive's working folder,
+    // "" no folder at all.
+    const bool root = cut == 0 || (cut == 2 && dir[1] == ':');
+    dir.resize(root ? cut + 1 : cut);
+  }
   return dir;
 }
 

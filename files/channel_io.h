@@ -89,7 +89,7 @@ class alignas(256) Channel {
     const char* avail = reinterpret_cast<const char*>(rbuf_.data()) + off;
     // The read-ahead ends with a zero byte: the search stops at a line feed,
     // a zero byte in the line or that end.
-    const char* end = strchrnul(avail, '\n');
+    const char* end = avail + std::strcspn(avail, "\n");
     const size_t n = static_cast<size_t>(end - avail);
     if (*end != '\n' || n >= max) return false;
     file.position += static_cast<int64_t>(n + 1);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 // jpeglib.h needs FILE and size_t first.
 #include <jpeglib.h>
@@ -453,7 +454,8 @@ void jpeg_output_message_cb(j_common_ptr) {}
 }  // namespace
 
 bool gfx_decode_jpeg(ImageBuffer& image, const uint8_t* data, size_t size) {
-  if (size < 2) return false;
+  // The reader takes the size as an unsigned long, 32 bits on some systems.
+  if (size < 2 || size > std::numeric_limits<unsigned long>::max()) return false;
   jpeg_decompress_struct cinfo;
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);

@@ -16,11 +16,12 @@
 const std::string& gfx_swap_file_name() {
   static std::string name;
   if (name.empty()) {
+    // The platform always names a temporary folder; were it ever without
+    // one, the file would go to the working folder.
     std::string dir = platform_temp_dir();
     for (char& ch : dir)
       if (ch == '\\') ch = '/';
-    if (dir.empty()) dir = "/tmp";
-    if (dir.back() != '/') dir += '/';
+    if (!dir.empty() && dir.back() != '/') dir += '/';
     // A random number plus a per-instance value (the address of this name).
     std::random_device rd;
     const unsigned number = unsigned(rd()) + unsigned(reinterpret_cast<uintptr_t>(&name) >> 4);

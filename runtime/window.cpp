@@ -1,11 +1,10 @@
 #include "runtime/window.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/child_process.h"
 #include "platform/clock.h"
 #include "runtime/timer.h"
 #include "runtime/virtual_file.h"
@@ -115,7 +114,7 @@ bool runtime_dialogs_allowed() {
   if (no && *no && std::strcmp(no, "0") != 0) return false;
   const char* ci = std::getenv("CI");
   if (ci && *ci) return false;
-  return isatty(STDIN_FILENO) == 1;
+  return platform_stdin_is_terminal();
 }
 
 void runtime_set_dialogs_allowed(int allowed) { g_dialogs_allowed = allowed != 0; }

@@ -169,7 +169,7 @@ void load_script(Double& d, const InputScript& s) {
 }
 
 bool read_script_file(const std::string& path, InputScript& out, std::string& error) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);  // the bytes the engine reads, line ends as they are
   if (!in) {
     error = "cannot open " + path;
     return false;

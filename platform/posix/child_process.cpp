@@ -327,6 +327,8 @@ bool platform_unset_env(const std::string& name) { return unsetenv(name.c_str())
 
 bool platform_stdio_has_terminal() { return isatty(0) || isatty(1); }
 
+bool platform_stdin_is_terminal() { return isatty(0) == 1; }
+
 std::string platform_find_program(const std::string& name) {
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();

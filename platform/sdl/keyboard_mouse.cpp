@@ -1,10 +1,8 @@
 #include "platform/keyboard_mouse.h"
 
-#include "platform/sdl/x11_keymap.h"
+#include "platform/sdl/desktop_input.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <array>
 #include <cctype>
@@ -133,36 +131,6 @@ unsigned button_bits(Uint32 b) {
 int g_wheel_steps = 0;
 SDL_Window* g_window = nullptr;  // the window whose display the pointer queries use
 
-// SDL caches the desktop pointer position and only refreshes it on raw input
-// events, which synthetic and warped motion do not always produce; on X11 the
-// pointer is asked directly (the X library is already loaded by SDL).
-using QueryPointerFn = int (*)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*,
-                               unsigned*);
-using RootWindowFn = unsigned long (*)(void*);
-
-bool x11_pointer(int& x, int& y, unsigned& mask) {
-  static QueryPointerFn query = nullptr;
-  static RootWindowFn root = nullptr;
-  static bool looked_up = false;
-  if (g_window == nullptr) return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(g_window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  if (!looked_up) {
-    looked_up = true;
-    if (void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
-      query = reinterpret_cast<QueryPointerFn>(dlsym(lib, "XQueryPointer"));
-      root = reinterpret_cast<RootWindowFn>(dlsym(lib, "XDefaultRootWindow"));
-    }
-  }
-  if (query == nullptr || root == nullptr) return false;
-  void* display = info.info.x11.display;
-  unsigned long r = 0, c = 0;
-  int wx = 0, wy = 0;
-  if (!query(display, root(display), &r, &c, &x, &y, &wx, &wy, &mask)) return false;
-  return true;
-}
-
 }  // namespace
 
 void pointer_window(void* window) { g_window = win(window); }
@@ -231,23 +199,17 @@ int ansi_byte(long ch) {
   return 0;
 }
 
-// The key's character from the X server's active layout, for every shift
-// level; false when there is no X keyboard description to ask, or when its
+// The key's character from the desktop's active layout, for every shift
+// level; false when there is no keyboard description to ask, or when its
 // key codes do not name the key SDL sees there (the fixed table then
 // answers).
 bool layout_character(int code, SDL_Scancode sc, int& out) {
   if (g_window == nullptr) return false;
-  const int xk = x11_keycode_of_key_code(code);
-  if (xk == 0) return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(g_window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  void* display = info.info.x11.display;
-  const long plain = x11_key_character(display, xk, true);
+  const long plain = desktop_key_character(g_window, code, true);
   if (plain < 0) return false;
   const SDL_Keycode k = SDL_GetKeyFromScancode(sc);
   if ((k & SDLK_SCANCODE_MASK) == 0 && k != SDLK_UNKNOWN && k != plain) return false;
-  const long ch = x11_key_character(display, xk, false);
+  const long ch = desktop_key_character(g_window, code, false);
   if (ch < 0) return false;
   out = ansi_byte(ch);
   return true;
@@ -334,11 +296,11 @@ void window_outer_size(void* window, int& w, int& h) {
 unsigned cursor_and_buttons_on_screen(int& x, int& y) {
   x = y = 0;
   if (!keyboard_available()) return 0;
-  unsigned mask = 0;
-  if (x11_pointer(x, y, mask)) {
-    // Button1Mask, Button3Mask (right), Button2Mask (middle)
-    return ((mask & (1u << 8)) ? 1u : 0u) | ((mask & (1u << 10)) ? 2u : 0u) | ((mask & (1u << 9)) ? 4u : 0u);
-  }
+  // SDL caches the desktop pointer position and only refreshes it on raw
+  // input events, which synthetic and warped motion do not always produce:
+  // the windowing system is asked first.
+  unsigned buttons = 0;
+  if (desktop_pointer(g_window, x, y, buttons)) return buttons;
   return button_bits(SDL_GetGlobalMouseState(&x, &y));
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/run_options.h"
+#include "platform/path_rules.h"
 
 namespace {
 
@@ -160,6 +161,26 @@ TEST(RunOptions, ScreenshotFramesAreSortedAndNamedByFrame) {
   EXPECT_EQ(o.screenshot_frames, (std::vector<int64_t>{7, 45, 300}));
   EXPECT_EQ(core_screenshot_frame_path(o.screenshot_path, 45), "out/shot-45.png");
   EXPECT_EQ(core_screenshot_frame_path("a.b/shot", 7), "a.b/shot-7");
+  EXPECT_EQ(core_screenshot_frame_path("a.b\\shot", 7), "a.b\\shot-7");
+}
+
+// A run option's path is taken from the folder the program was started from
+// unless it is absolute, which each system's rules decide.
+TEST(RunOptions, AbsolutePathsUnderEachSystemsRules) {
+  struct Case {
+    const char* path;
+    bool posix, windows;
+  };
+  const Case cases[] = {
+      {"/tmp/shot.png", true, true},     {"shot.png", false, false},     {"out/shot.png", false, false},
+      {"C:\\games\\shot.png", false, true}, {"c:/games/shot.png", false, true}, {"C:shot.png", false, true},
+      {"\\shots\\a.png", false, true},  {"\\\\server\\share\\a.png", false, true},
+      {"1:/shot.png", false, false},   {":/shot.png", false, false},   {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform_path_is_absolute(c.path, kPosixPathRules), c.posix) << c.path;
+    EXPECT_EQ(platform_path_is_absolute(c.path, kWindowsPathRules), c.windows) << c.path;
+  }
 }
 
 TEST(RunOptions, RefusesMalformedValues) {

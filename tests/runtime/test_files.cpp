@@ -194,6 +194,10 @@ TEST_F(FilesTest, ArchiveLookup) {
   EXPECT_EQ("la la", read_all(out));
   EXPECT_EQ("<unopenable>", read_all(first));
 
+  // A program's name as written on Windows finds the same entry.
+  ASSERT_EQ(1, lookup("media\\PLAYER.png", out));
+  EXPECT_EQ(player, read_all(out));
+
   // Not in the archive: "not found" with an empty name.
   EXPECT_EQ(0, lookup("Media/none.png", out));
   EXPECT_EQ("", out);

@@ -174,6 +174,8 @@ TEST(Paths, ExecutableDirectory) {
   EXPECT_EQ("/opt/game", engine_exe_dir_from_path("/opt/game/skorvane"));
   EXPECT_EQ("C:/Games/x", engine_exe_dir_from_path("C:\\Games\\x\\run.exe"));
   EXPECT_EQ("noslash", engine_exe_dir_from_path("noslash"));
+  EXPECT_EQ("C:/", engine_exe_dir_from_path("C:\\run.exe"));
+  EXPECT_EQ("/", engine_exe_dir_from_path("/run"));
 }
 
 namespace {

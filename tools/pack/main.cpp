@@ -17,11 +17,7 @@
 // extracted file is a new file renamed into place, so a link already at its
 // name is replaced rather than written through. Only regular files are read:
 // a named pipe or a device is refused instead of waited on.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +25,7 @@
 #include <vector>
 
 #include "archive.h"
+#include "file_access.h"
 
 namespace {
 
@@ -71,101 +68,9 @@ int fail(const std::string& what) {
   return 1;
 }
 
-const char* file_kind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-// Reads a regular file whole, at most `limit` bytes (more is refused, saying
-// `limit_reason`). Only a regular file is opened: a named pipe would wait for
-// a writer for ever, a device may never end. The open does not block, and
-// what it opened is checked again, so a pipe put in the file's place after
-// the first look is refused too. `mode` receives the file's mode.
-bool read_regular_file(const std::string& path, int64_t limit, const char* limit_reason, std::string& out, mode_t& mode,
-                       std::string& error) {
-  out.clear();
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = path + ": not a regular file (" + file_kind(st.st_mode) + ")";
-    return false;
-  }
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    error = path + ": not a regular file (" + file_kind(st.st_mode) + ")";
-    return false;
-  }
-  mode = st.st_mode;
-  const auto too_large = [&]() {
-    close(fd);
-    error = path + ": larger than " + std::to_string(limit) + " bytes; " + limit_reason;
-    return false;
-  };
-  if (st.st_size > limit) return too_large();
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = path + ": " + std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    if (static_cast<int64_t>(out.size()) > limit) return too_large();  // it grew while being read
-  }
-  close(fd);
-  return true;
-}
-
 bool read_regular_file(const std::string& path, std::string& out, std::string& error) {
-  mode_t mode = 0;
-  return read_regular_file(path, INT64_MAX, "", out, mode, error);
-}
-
-bool write_all(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-// Writes OUT through a temporary file beside it and a rename, so OUT may be
-// the input and a failed write leaves any old OUT as it was.
-bool write_output(const std::string& path, const std::string& head, size_t head_len, const std::string& tail,
-                  mode_t mode, std::string& error) {
-  std::string tmpl = path + ".packXXXXXX";
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) {
-    error = path + ": cannot create a file beside it: " + std::strerror(errno);
-    return false;
-  }
-  bool ok = write_all(fd, head.data(), head_len) && write_all(fd, tail.data(), tail.size());
-  ok = ok && fchmod(fd, mode) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmpl.c_str(), path.c_str()) != 0) {
-    error = path + ": " + std::strerror(errno ? errno : EIO);
-    unlink(tmpl.c_str());
-    return false;
-  }
-  return true;
+  unsigned mode = 0;
+  return pack::read_regular_file(path, INT64_MAX, "", out, mode, error);
 }
 
 int cmd_add(int argc, char** argv) {
@@ -205,8 +110,8 @@ int cmd_add(int argc, char** argv) {
   }
 
   std::string program, error;
-  mode_t exe_mode = 0;
-  if (!read_regular_file(exe, INT64_MAX, "", program, exe_mode, error)) return fail(error);
+  unsigned exe_mode = 0;
+  if (!pack::read_regular_file(exe, INT64_MAX, "", program, exe_mode, error)) return fail(error);
   size_t keep = program.size();
   pack::Archive old;
   switch (pack::read_archive(program, old, error)) {
@@ -220,8 +125,8 @@ int cmd_add(int argc, char** argv) {
   int64_t total_unpacked = 0;
   for (const Input& in : inputs) {
     std::string data;
-    mode_t mode = 0;
-    if (!read_regular_file(in.path, pack::kMaxUnpacked, "the engine unpacks entries of at most that", data, mode,
+    unsigned mode = 0;
+    if (!pack::read_regular_file(in.path, pack::kMaxUnpacked, "the engine unpacks entries of at most that", data, mode,
                            error)) {
       return fail(error);
     }
@@ -236,8 +141,8 @@ int cmd_add(int argc, char** argv) {
   if (!pack::build_archive(files, archive, error)) return fail(error);
 
   // The packed program is executable by whoever may read it.
-  const mode_t mode = (exe_mode & 0777) | ((exe_mode & 0444) >> 2);
-  if (!write_output(out, program, keep, archive, mode, error)) return fail(error);
+  const unsigned mode = (exe_mode & 0777) | ((exe_mode & 0444) >> 2);
+  if (!pack::write_output(out, program, keep, archive, mode, error)) return fail(error);
   std::printf("%s: %zu files, %lld bytes packed into an archive of %zu bytes%s\n", out.c_str(), files.size(),
               static_cast<long long>(total_unpacked), archive.size(),
               keep < program.size() ? " (the old archive replaced)" : "");
@@ -339,42 +244,12 @@ int cmd_check(const std::string& path) {
   return 0;
 }
 
-// Writes one extracted file into the folder `dir_fd`: a new file of a fresh
-// name, created exclusively, renamed over `name` once it is complete. What
-// had that name before (a hard link to a file elsewhere, a symbolic link, a
-// named pipe) is replaced, never written through or waited on; a failed write
-// leaves no file behind.
-bool write_extracted(int dir_fd, const std::string& name, const std::string& data, std::string& error) {
-  static unsigned counter = 0;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = ".pack-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
-    fd = openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = std::string("cannot create a file in the folder: ") + std::strerror(errno);
-    return false;
-  }
-  errno = 0;
-  bool ok = write_all(fd, data.data(), data.size());
-  ok = close(fd) == 0 && ok;
-  if (ok && renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) == 0) return true;
-  error = std::strerror(errno ? errno : EIO);
-  unlinkat(dir_fd, temp.c_str(), 0);
-  return false;
-}
-
 int cmd_extract(const std::string& path, const std::string& dir) {
   std::string file;
   pack::Archive a;
   if (!open_archive(path, file, a)) return 1;
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return fail(dir + ": " + std::strerror(errno));
-  // Every entry goes into the folder opened here, whatever happens to its
-  // path meanwhile.
-  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (dir_fd < 0) return fail(dir + ": " + std::strerror(errno));
+  pack::OutputFolder folder;
+  if (std::string error; !pack::open_output_folder(dir, folder, error)) return fail(dir + ": " + error);
   const std::vector<size_t> earlier = earlier_same_names(a);
   size_t bad = 0;
   for (size_t i = 0; i < a.entries.size(); ++i) {
@@ -386,12 +261,12 @@ int cmd_extract(const std::string& path, const std::string& dir) {
     } else if (!pack::unpack_entry(file, e, data, error)) {
       std::fprintf(stderr, "pack: %s: %s\n", pack::quoted_name(e.name).c_str(), error.c_str());
       ++bad;
-    } else if (!write_extracted(dir_fd, e.name, data, error)) {
+    } else if (!pack::write_extracted(folder, e.name, data, error)) {
       std::fprintf(stderr, "pack: %s/%s: %s\n", dir.c_str(), pack::printable_name(e.name).c_str(), error.c_str());
       ++bad;
     }
   }
-  close(dir_fd);
+  pack::close_output_folder(folder);
   std::printf("%zu of %zu entries extracted into %s\n", a.entries.size() - bad, a.entries.size(), dir.c_str());
   return bad > 0 ? 1 : 0;
 }
