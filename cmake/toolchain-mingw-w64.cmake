@@ -39,6 +39,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The prefix's include folder is searched like the sysroot's: .pc files that
+# name a subfolder (lzo2: -I.../include/lzo) leave the parent to the default
+# path, as on a Linux system.
+set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES "${TAMBLIX_WINDOWS_PREFIX}/include")
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES "${TAMBLIX_WINDOWS_PREFIX}/include")
+
 # pkg-config sees the prefix's .pc files and nothing of the host's.
 set(ENV{PKG_CONFIG_LIBDIR} "${TAMBLIX_WINDOWS_PREFIX}/lib/pkgconfig:${TAMBLIX_WINDOWS_PREFIX}/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
