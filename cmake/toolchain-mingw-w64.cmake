@@ -50,9 +50,12 @@ set(ENV{PKG_CONFIG_LIBDIR} "${TAMBLIX_WINDOWS_PREFIX}/lib/pkgconfig:${TAMBLIX_WI
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# No MinGW runtime DLLs: libgcc, libstdc++ and winpthread linked in.
+# No MinGW runtime DLLs: libgcc, libstdc++ and winpthread linked in. A DLL
+# exports only its own objects, not what it took from static libraries
+# (libgcc's unwinder exported from the engine's DLL would clash with the
+# program's own copy).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -Wl,--exclude-libs,ALL")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "${_tamblix_source_root}/tools/wine-run")
