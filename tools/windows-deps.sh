@@ -14,9 +14,10 @@
 #                 under /etc/apt changes)
 #   src/<pkg>/    the downloaded source package and its unpacked tree
 #   build/<pkg>/  the build tree
-#   stamps/<pkg>  the built source version; a package whose stamp matches is
-#                 not built again ("deps: cached")
-#   prefix/       the installed static libraries, headers, .pc and CMake files
+#   prefix/       the installed static libraries, headers, .pc and CMake files;
+#                 prefix/.stamps/<pkg> holds the built source version, and a
+#                 package whose stamp matches is not built again ("deps:
+#                 cached"; removing prefix/ rebuilds everything)
 #
 # Without --update, packages that were built once are kept as they are and
 # nothing is downloaded; --update refreshes the source lists and rebuilds
@@ -225,7 +226,7 @@ tamblix_windows_deps() {
   : "${TAMBLIX_ROOT:?}"
   TAMBLIX_WINDEPS_DIR="$TAMBLIX_ROOT/build-windows/deps"
   TAMBLIX_WINDEPS_PREFIX="$TAMBLIX_WINDEPS_DIR/prefix"
-  local stamps="$TAMBLIX_WINDEPS_DIR/stamps" pkg todo=() v have
+  local stamps="$TAMBLIX_WINDEPS_PREFIX/.stamps" pkg todo=() v have
   tamblix_windeps_check_tools || return 1
   mkdir -p "$stamps"
 
