@@ -21,13 +21,36 @@ TAMBLIX_PACKAGES=(
   chromium  # the site test only: loads the built pages headless (docs_site)
 )
 
+# The Windows build (tools/windows): the MinGW-w64 cross compilers and zlib
+# for them, Wine to run the programs, dpkg-dev to unpack Debian's source
+# packages of the other dependencies, and what the build machine's own tools
+# (mediagen, pack, the font image tool) need to build.
+TAMBLIX_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+  wine wine64
+  dpkg-dev
+  cmake ninja-build pkg-config python3 zip
+  xvfb xauth
+  build-essential libsdl2-dev libsdl2-mixer-dev libpng-dev libjpeg-dev liblzo2-dev libgl-dev lame
+  libfreetype-dev fonts-dejavu-core
+)
+
 tamblix_install_deps() {
+  tamblix_install_packages "${TAMBLIX_PACKAGES[@]}"
+}
+
+tamblix_install_windows_deps() {
+  tamblix_install_packages "${TAMBLIX_WINDOWS_PACKAGES[@]}"
+}
+
+# Installs those of the named packages that are missing.
+tamblix_install_packages() {
   if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-    echo "No dpkg/apt here: make sure these are installed: ${TAMBLIX_PACKAGES[*]}" >&2
+    echo "No dpkg/apt here: make sure these are installed: $*" >&2
     return 0
   fi
   local missing=() p status
-  for p in "${TAMBLIX_PACKAGES[@]}"; do
+  for p in "$@"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     if [[ "$status" != *"install ok installed"* ]]; then
       missing+=("$p")
