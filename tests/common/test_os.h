@@ -109,6 +109,19 @@ std::string socket_error_message(int number, int posix_errno);
 // that start a program through the system's shell).
 std::string copy_command(const std::string& from, const std::string& to);
 
+// Makes a named pipe (FIFO) at `path`; false where the file system has none.
+bool make_named_pipe(const std::string& path);
+
+// Ends this process when it is still alive `seconds` from now (a test that
+// would hang ends instead), unless the guard went before.
+class AlarmGuard {
+ public:
+  explicit AlarmGuard(int seconds);
+  ~AlarmGuard();
+  AlarmGuard(const AlarmGuard&) = delete;
+  AlarmGuard& operator=(const AlarmGuard&) = delete;
+};
+
 // What `write` writes to a stdio stream, as bytes (through a temporary file,
 // so it works where there are no memory streams).
 std::string capture_stream(const std::function<void(std::FILE*)>& write);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -202,6 +203,11 @@ std::string socket_error_message(int, int posix_errno) { return std::strerror(po
 std::string copy_command(const std::string& from, const std::string& to) {
   return "cp '" + from + "' '" + to + "'";
 }
+
+bool make_named_pipe(const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }
+
+AlarmGuard::AlarmGuard(int seconds) { alarm(static_cast<unsigned>(seconds)); }
+AlarmGuard::~AlarmGuard() { alarm(0); }
 
 std::string capture_stream(const std::function<void(std::FILE*)>& write) {
   std::FILE* f = std::tmpfile();

@@ -316,6 +316,13 @@ std::string copy_command(const std::string& from, const std::string& to) {
   return "copy /b /y \"" + backslashes(from) + "\" \"" + backslashes(to) + "\" >nul";
 }
 
+// Windows' named pipes live outside the file system.
+bool make_named_pipe(const std::string&) { return false; }
+
+// Nothing to end: make_named_pipe never made a pipe to block on.
+AlarmGuard::AlarmGuard(int) {}
+AlarmGuard::~AlarmGuard() = default;
+
 std::string capture_stream(const std::function<void(std::FILE*)>& write) {
   const std::string dir = make_temp_dir("capture_");
   if (dir.empty()) return std::string();
