@@ -13,16 +13,16 @@
 #include "tamblix.h"
 #include "tests/common/test_os.h"
 
-namespace {
-
-std::string slurp(const std::string& path) {
+// One fixture for the test files of this program (test_files.cpp and, on
+// POSIX, test_files_posix.cpp): defined once, at global scope.
+inline std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+inline void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class Files : public ::testing::Test {
  protected:
@@ -53,5 +53,3 @@ class Files : public ::testing::Test {
 };
 
 using FilesDeathTest = Files;
-
-}  // namespace
