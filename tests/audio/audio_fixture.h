@@ -18,7 +18,7 @@
 class DiskAudio : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testos::make_temp_dir("tmx_audio_");
+    dir_ = testos::test_scratch_dir("tmx_audio_");
     ASSERT_FALSE(dir_.empty());
     out_ = dir_ + "/mixed.raw";
     testos::set_env("SDL_AUDIODRIVER", "disk");

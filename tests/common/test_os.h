@@ -16,6 +16,9 @@ namespace testos {
 // A new, empty folder `prefix` + random characters under the temporary
 // folder ($TMPDIR when set, else the system's); "" when it cannot be made.
 std::string make_temp_dir(const std::string& prefix);
+// The scratch folder of the running test: a new one (as make_temp_dir), or in
+// a death test that runs in a process of its own, the one its parent test made.
+std::string test_scratch_dir(const std::string& prefix);
 // Removes the folder and everything in it (quietly; a missing folder is fine).
 void remove_tree(const std::string& dir);
 

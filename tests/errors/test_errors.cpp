@@ -20,7 +20,7 @@ namespace {
 class ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testos::make_temp_dir("tmx_errors_");
+    dir_ = testos::test_scratch_dir("tmx_errors_");
     ASSERT_FALSE(dir_.empty());
     testos::set_temp_dir_env(dir_);
     log_path_ = dir_ + "/ErrorLog.txt";

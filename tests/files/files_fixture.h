@@ -27,7 +27,7 @@ inline void spit(const std::string& path, const std::string& bytes) { std::ofstr
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testos::make_temp_dir("tamblix-files-test-");
+    dir_ = testos::test_scratch_dir("tamblix-files-test-");
     ASSERT_FALSE(dir_.empty());
     core_debug_channel_override(1);  // fatal errors say their code on stderr
     // The program's end closes the channels as the engine's teardown does.

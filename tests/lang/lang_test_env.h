@@ -14,7 +14,7 @@
 class LangTempDir : public ::testing::Environment {
  public:
   void SetUp() override {
-    dir_ = testos::make_temp_dir("tmx_lang_");
+    dir_ = testos::test_scratch_dir("tmx_lang_");
     ASSERT_FALSE(dir_.empty());
     testos::set_temp_dir_env(dir_);
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -10,7 +10,7 @@
 
 #include "tests/common/test_os.h"
 
-inline std::string rt_make_temp_dir() { return testos::make_temp_dir("rt_test_"); }
+inline std::string rt_make_temp_dir() { return testos::test_scratch_dir("rt_test_"); }
 
 inline void rt_remove_tree(const std::string& dir) {
   if (dir.size() < 8) return;

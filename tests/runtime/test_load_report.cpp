@@ -25,7 +25,7 @@ std::string repeat(const std::string& s, int n) {
 class LoadReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testos::make_temp_dir("tmx_report_");
+    dir_ = testos::test_scratch_dir("tmx_report_");
     ASSERT_FALSE(dir_.empty());
     testos::set_temp_dir_env(dir_);
     runtime_report_reset_counts();
