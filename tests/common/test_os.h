@@ -67,7 +67,7 @@ class Child {
 };
 
 // The file descriptors (POSIX) or handles (Windows) this process holds; -1
-// when the system cannot say.
+// when the system cannot say (Wine does not count handles).
 int open_handles();
 // Resident memory of this process in MiB (0 when it cannot be read), and the
 // most it has had so far in KiB.
@@ -108,8 +108,8 @@ class FileLock {
 // POSIX, the system's text of the socket error `number` (10061, ...) on Windows.
 std::string socket_error_message(int number, int posix_errno);
 
-// A shell command line that copies file `from` to `to` (for the commands
-// that start a program through the system's shell).
+// A command line for the engine's program commands (split as a POSIX shell
+// splits words) that copies file `from` to `to` with the system's own tool.
 std::string copy_command(const std::string& from, const std::string& to);
 
 // Makes a named pipe (FIFO) at `path`; false where the file system has none.

@@ -255,8 +255,10 @@ void Child::kill() {
 }
 
 int open_handles() {
+  // No process runs without handles: a count of 0 is a system that does not
+  // count them (Wine).
   DWORD n = 0;
-  return GetProcessHandleCount(GetCurrentProcess(), &n) ? static_cast<int>(n) : -1;
+  return GetProcessHandleCount(GetCurrentProcess(), &n) && n > 0 ? static_cast<int>(n) : -1;
 }
 
 double resident_mib() {
@@ -301,10 +303,11 @@ std::string socket_error_message(int number, int) {
                                  nullptr, static_cast<DWORD>(number), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = n && text ? utf8(std::wstring(text, n)) : std::string();
   if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                              message.back() == '.'))
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
     message.pop_back();
-  return message;
+  // Where the system has no text for the number (Wine has none for the
+  // socket errors), the platform says "error N".
+  return message.empty() ? "error " + std::to_string(number) : message;
 }
 
 std::string copy_command(const std::string& from, const std::string& to) {
@@ -313,7 +316,9 @@ std::string copy_command(const std::string& from, const std::string& to) {
       if (c == '/') c = '\\';
     return s;
   };
-  return "copy /b /y \"" + backslashes(from) + "\" \"" + backslashes(to) + "\" >nul";
+  // The engine splits command lines as a POSIX shell does: single quotes keep
+  // the backslashes.
+  return "cmd /c copy /b /y '" + backslashes(from) + "' '" + backslashes(to) + "'";
 }
 
 // Windows' named pipes live outside the file system.
