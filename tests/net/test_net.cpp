@@ -283,7 +283,9 @@ TEST_F(Net, OnlyTheFirstInitFreesTheSlotsAndItClosesWhatTheyHeld) {
   ASSERT_EQ(net_init(), 1);
   BasicString out;
   EXPECT_EQ(net_recv(u, out, 10), -2);
-  if (fds >= 0) EXPECT_EQ(open_fds(), fds + 1);
+  if (fds >= 0) {
+    EXPECT_EQ(open_fds(), fds + 1);
+  }
 }
 
 TEST_F(Net, PortsAndAddressesOutOfRangeAreRefusedNotWrapped) {
