@@ -23,8 +23,8 @@
 namespace {
 
 // The same screen as the replay tests: the window is 720 x 450.
-const ::testing::Environment* const kXServer =
-    ::testing::AddGlobalTestEnvironment(new PrivateDisplay("800x600x24"));
+const PrivateDisplay* const kXServer =
+    static_cast<PrivateDisplay*>(::testing::AddGlobalTestEnvironment(new PrivateDisplay("800x600x24")));
 
 // 20 frames from the title screen through the run to the ending screen.
 std::vector<int> picture_frames() {
@@ -66,6 +66,10 @@ std::map<int, std::string> read_reference(const std::string& path) {
 }
 
 TEST(DemoPictures, TwentyFramesOfTheDemoReplayAreUnchanged) {
+  // The stored pictures are of the 720 x 450 window (a desktop the tests do
+  // not start themselves on Windows may have another size).
+  if (kXServer->width() != 800 || kXServer->height() != 600)
+    GTEST_SKIP() << "the desktop is " << kXServer->width() << "x" << kXServer->height() << ", the pictures are of 800x600";
   const std::string dir = testos::make_temp_dir("skorvane_pictures_");
   ASSERT_FALSE(dir.empty());
   const std::vector<int> frames = picture_frames();

@@ -66,6 +66,9 @@ GameRun run_game(const std::vector<std::string>& args) {
   o.output_file = r.dir + "/out.txt";
   r.exit_code = testos::run(argv, o);
   r.out = read_file(r.dir + "/out.txt");
+  // Line ends as the program meant them (text-mode output on Windows writes
+  // "\r\n").
+  for (size_t at; (at = r.out.find("\r\n")) != std::string::npos;) r.out.erase(at, 1);
   r.log = read_file(r.dir + "/ErrorLog.txt");
   try {
     r.state = Json::parse(read_file(r.dir + "/state.json"));
