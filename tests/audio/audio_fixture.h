@@ -4,8 +4,6 @@
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,17 +12,17 @@
 
 #include "audio/sound.h"
 #include "platform/audio_device.h"
+#include "tests/common/test_os.h"
 #include "wav_util.h"
 
 class DiskAudio : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tmx_audio_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = testos::test_scratch_dir("tmx_audio_");
+    ASSERT_FALSE(dir_.empty());
     out_ = dir_ + "/mixed.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
+    testos::set_env("SDL_AUDIODRIVER", "disk");
+    testos::set_env("SDL_DISKAUDIOFILE", out_);
     ASSERT_EQ(SDL_Init(0), 0);
     tmx::audio::sound_start(nullptr);
     ASSERT_TRUE(tmx::audio::sound_device_present()) << SDL_GetError();

@@ -149,7 +149,7 @@ TEST_F(MusicTest, UndecodableFileGoesOnWithoutMusic) {
 // A play that fails stops what played, leaves error 3 and one log line
 // naming the file and the reason.
 TEST_F(MusicTest, FailedPlaysNameTheFileInTheLog) {
-  setenv("TMPDIR", dir_.c_str(), 1);
+  testos::set_temp_dir_env(dir_);
   const std::string missing = dir_ + "/missing.mp3";
   const std::string bad = file("bad.mp3", std::vector<uint8_t>(3000, 0x5A));
   const struct {
@@ -164,7 +164,7 @@ TEST_F(MusicTest, FailedPlaysNameTheFileInTheLog) {
     EXPECT_FALSE(music_loaded()) << c.path;
     EXPECT_EQ(read_file(error_log_path()), "mus_play: " + c.path + ": " + c.reason + "\n");
   }
-  unsetenv("TMPDIR");
+  testos::set_temp_dir_env("");
 }
 
 // What reaches the output: music sounds, falls silent while paused and after

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <sys/resource.h>
 
 #include "audio/media_source.h"
 #include "audio/wav_reader.h"
@@ -99,7 +98,7 @@ TEST_F(SoundTest, SampleFormatsLoadAndPlay) {
 // conversion would hold more than 256 MiB, before anything is converted. Each
 // refusal is error 3 with a line in the log, and the process does not grow.
 TEST_F(SoundTest, ConversionsTooLargeForTheMixerAreRefused) {
-  setenv("TMPDIR", dir_.c_str(), 1);
+  testos::set_temp_dir_env(dir_);
   struct Case {
     const char* name;
     uint32_t rate, frames;
@@ -123,16 +122,14 @@ TEST_F(SoundTest, ConversionsTooLargeForTheMixerAreRefused) {
     f.rate = c.rate;
     const std::string p = file("low.wav", wavtest::wav(f, wavtest::dc16(100, c.frames)));
     std::remove((dir_ + "/ErrorLog.txt").c_str());
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    const int64_t before = testos::peak_resident_kib();
     snd_load(BasicString(p.c_str()), slot, 1);
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
+    const int64_t after = testos::peak_resident_kib();
     EXPECT_EQ(g_error_state.code, c.loads ? 0 : 3) << c.name;
     EXPECT_EQ(sound_voice_count(slot), c.loads ? 1 : 0) << c.name;
     EXPECT_EQ(snd_play(slot, 0, 1), c.loads ? slot * 256 : -1) << c.name;
     // The file's bytes and the parsed copy of them, nothing converted.
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 48 * 1024) << c.name << " (KiB)";
+    EXPECT_LT(after - before, 48 * 1024) << c.name << " (KiB)";
     if (c.log) {
       const std::string log = read_text(dir_ + "/ErrorLog.txt");
       EXPECT_NE(log.find("snd_load: " + p + ": "), std::string::npos) << c.name << ": " << log;
@@ -140,7 +137,7 @@ TEST_F(SoundTest, ConversionsTooLargeForTheMixerAreRefused) {
     }
     ++slot;
   }
-  unsetenv("TMPDIR");
+  testos::set_temp_dir_env("");
 }
 
 // Slots loading the same file share one conversion; a changed file is
@@ -200,7 +197,7 @@ TEST_F(SoundTest, PlayResultsForSlotsThatCannotPlay) {
 // argument or the file; snd_play's 0 for a refused slot is told from channel
 // 0 by the code.
 TEST_F(SoundTest, RefusedSlotsAndFailedLoadsLeaveTheirCodeAndALogLine) {
-  setenv("TMPDIR", dir_.c_str(), 1);
+  testos::set_temp_dir_env(dir_);
   const std::string good = dc_sound("a.wav", 1000, 50);
   auto cut = wavtest::wav(wavtest::Fmt{}, wavtest::dc16(1, 100));
   cut.resize(cut.size() - 10);
@@ -250,7 +247,7 @@ TEST_F(SoundTest, RefusedSlotsAndFailedLoadsLeaveTheirCodeAndALogLine) {
     EXPECT_EQ(read_text(error_log_path()), c.line.empty() ? "" : c.line + "\n") << c.call;
   }
   EXPECT_EQ(sound_voice_count(3), 0);
-  unsetenv("TMPDIR");
+  testos::set_temp_dir_env("");
 }
 
 TEST_F(SoundTest, FourVoicesRotateAndTheFifthPlayCutsTheOldest) {
@@ -453,11 +450,11 @@ namespace {
 // Without an output device the program runs on silently: loads fail with
 // error 3, plays give -1.
 TEST(SoundWithoutDevice, LoadsFailAndPlaysGiveMinusOne) {
-  char dir[] = "/tmp/tmx_nodev_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/a.wav";
+  const std::string dir = testos::make_temp_dir("tmx_nodev_");
+  ASSERT_FALSE(dir.empty());
+  const std::string path = dir + "/a.wav";
   ASSERT_TRUE(wavtest::write_file(path, wavtest::wav(wavtest::Fmt{}, wavtest::dc16(1, 100))));
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testos::set_env("SDL_AUDIODRIVER", "no-such-driver");
   ASSERT_EQ(SDL_Init(0), 0);
   sound_start(nullptr);
   EXPECT_FALSE(sound_device_present());

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,13 +17,14 @@
 #include <vector>
 
 #include "tests/common/private_display.h"
+#include "tests/common/test_os.h"
 #include "tests/common/sha256.h"
 
 namespace {
 
 // The same screen as the replay tests: the window is 720 x 450.
-const ::testing::Environment* const kXServer =
-    ::testing::AddGlobalTestEnvironment(new PrivateDisplay("800x600x24"));
+const PrivateDisplay* const kXServer =
+    static_cast<PrivateDisplay*>(::testing::AddGlobalTestEnvironment(new PrivateDisplay("800x600x24")));
 
 // 20 frames from the title screen through the run to the ending screen.
 std::vector<int> picture_frames() {
@@ -66,18 +66,24 @@ std::map<int, std::string> read_reference(const std::string& path) {
 }
 
 TEST(DemoPictures, TwentyFramesOfTheDemoReplayAreUnchanged) {
-  char tmpl[] = "/tmp/skorvane_pictures_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  // The stored pictures are of the 720 x 450 window (a desktop the tests do
+  // not start themselves on Windows may have another size).
+  if (kXServer->width() != 800 || kXServer->height() != 600)
+    GTEST_SKIP() << "the desktop is " << kXServer->width() << "x" << kXServer->height() << ", the pictures are of 800x600";
+  const std::string dir = testos::make_temp_dir("skorvane_pictures_");
+  ASSERT_FALSE(dir.empty());
   const std::vector<int> frames = picture_frames();
   std::string list;
   for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
-  const std::string cmd = "cd '" + dir + "' && TMPDIR='" + dir + "' SDL_AUDIODRIVER=dummy TAMBLIX_NO_DIALOGS=1 '" +
-                          SKORVANE_EXE + "' --replay '" + SKORVANE_DEMO + "' --fast --frames " +
-                          std::to_string(frames.back()) + " --screenshot '" + dir + "/shot.png' --screenshot-at " +
-                          list + " > '" + dir + "/out.txt' 2>&1";
-  const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+  testos::RunOptions o;
+  o.cwd = dir;
+  o.env = {{"TMPDIR", dir}, {"TMP", dir}, {"TEMP", dir}, {"SDL_AUDIODRIVER", "dummy"}, {"TAMBLIX_NO_DIALOGS", "1"}};
+  o.output_file = dir + "/out.txt";
+  const int status = testos::run({testos::native_path(SKORVANE_EXE), "--replay", testos::native_path(SKORVANE_DEMO),
+                                  "--fast", "--frames", std::to_string(frames.back()), "--screenshot",
+                                  dir + "/shot.png", "--screenshot-at", list},
+                                 o);
+  ASSERT_EQ(status, 0) << "the game in " << dir;
 
   std::ostringstream taken;
   taken << "# frame, picture size, SHA-256 of the decoded RGBA pixels (rows top-down)\n";
@@ -93,7 +99,7 @@ TEST(DemoPictures, TwentyFramesOfTheDemoReplayAreUnchanged) {
     std::ofstream(out) << taken.str();
     GTEST_SKIP() << "reference written to " << out;
   }
-  const std::map<int, std::string> ref = read_reference(SKORVANE_PICTURES_REF);
+  const std::map<int, std::string> ref = read_reference(testos::native_path(SKORVANE_PICTURES_REF));
   ASSERT_EQ(ref.size(), frames.size()) << "reference " << SKORVANE_PICTURES_REF;
   int differing = 0;
   for (int f : frames) {
@@ -101,7 +107,7 @@ TEST(DemoPictures, TwentyFramesOfTheDemoReplayAreUnchanged) {
     differing += now[f] != ref.at(f);
   }
   // The pictures stay for a look when any differs.
-  if (differing == 0) std::system(("rm -rf '" + dir + "'").c_str());
+  if (differing == 0) testos::remove_tree(dir);
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
 // Skorvane on the real engine: the game binary runs under a private virtual
 // display with --fast and replays input scripts; the state it writes at the
 // end must match the game logic driven by the command double with the same
-// script, to the last particle, and the screenshot must show a picture.
+// script, to the last particle, and the screenshot must show a picture. The
+// perfect run's state file must also be the stored one byte for byte, so a
+// build for another system is held to the same end state.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -22,6 +20,7 @@
 #include "tests/common/private_display.h"
 #include "skorvane.h"
 #include "tests/common/read_file.h"
+#include "tests/common/test_os.h"
 
 namespace {
 
@@ -29,10 +28,16 @@ namespace {
 
 // A private X server with a small screen: the game's window is 90 % of it
 // (720 x 450), which keeps software rendering quick.
-const ::testing::Environment* const kXServer =
-    ::testing::AddGlobalTestEnvironment(new PrivateDisplay("800x600x24"));
+PrivateDisplay* const kXServer =
+    static_cast<PrivateDisplay*>(::testing::AddGlobalTestEnvironment(new PrivateDisplay("800x600x24")));
 
-std::string data_file(const std::string& name) { return std::string(SKORVANE_SCRIPTS) + "/" + name; }
+// The desktop the game's window is sized from (the double is given the same).
+double desktop_w() { return kXServer->width(); }
+double desktop_h() { return kXServer->height(); }
+// The stored state files were written on the 800 x 600 screen.
+bool standard_desktop() { return kXServer->width() == 800 && kXServer->height() == 600; }
+
+std::string data_file(const std::string& name) { return testos::native_path(SKORVANE_SCRIPTS) + "/" + name; }
 
 // ------------------------------------------------------------ the real game --
 
@@ -51,13 +56,19 @@ std::string scratch_dir();
 GameRun run_game(const std::vector<std::string>& args) {
   GameRun r;
   r.dir = scratch_dir();
-  std::string cmd = "cd '" + r.dir + "' && TMPDIR='" + r.dir + "' SDL_AUDIODRIVER=dummy TAMBLIX_NO_DIALOGS=1 '" +
-                    SKORVANE_EXE + "'";
-  for (const std::string& a : args) cmd += " '" + a + "'";
-  cmd += " --state-out '" + r.dir + "/state.json' > '" + r.dir + "/out.txt' 2>&1";
-  const int status = std::system(cmd.c_str());
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv = {testos::native_path(SKORVANE_EXE)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.insert(argv.end(), {"--state-out", r.dir + "/state.json"});
+  testos::RunOptions o;
+  o.cwd = r.dir;
+  o.env = {{"TMPDIR", r.dir}, {"TMP", r.dir}, {"TEMP", r.dir}, {"SDL_AUDIODRIVER", "dummy"},
+           {"TAMBLIX_NO_DIALOGS", "1"}};
+  o.output_file = r.dir + "/out.txt";
+  r.exit_code = testos::run(argv, o);
   r.out = read_file(r.dir + "/out.txt");
+  // Line ends as the program meant them (text-mode output on Windows writes
+  // "\r\n").
+  for (size_t at; (at = r.out.find("\r\n")) != std::string::npos;) r.out.erase(at, 1);
   r.log = read_file(r.dir + "/ErrorLog.txt");
   try {
     r.state = Json::parse(read_file(r.dir + "/state.json"));
@@ -97,14 +108,7 @@ Json double_state(const std::string& script_path, long frames, double desktop_w,
   game_startup();
   while (dbl().frames_shown < frames && !(until && until())) game_frame();
   if (frames_out) *frames_out = dbl().frames_shown;
-  char* buf = nullptr;
-  size_t len = 0;
-  std::FILE* mem = open_memstream(&buf, &len);
-  skorvane::write_state_json(mem);
-  std::fclose(mem);
-  std::string text(buf, len);
-  std::free(buf);
-  return Json::parse(text);
+  return Json::parse(testos::capture_stream([](std::FILE* f) { skorvane::write_state_json(f); }));
 }
 
 // Every value of the program's state must be the same; the engine's own
@@ -162,9 +166,9 @@ Picture gfx_read_png(const std::string& path) {
 // A scratch directory for a test's own files. Without one the test fails
 // rather than sharing /tmp with tests running beside it.
 std::string scratch_dir() {
-  char tmpl[] = "/tmp/skorvane_e2e_XXXXXX";
-  if (mkdtemp(tmpl)) return std::string(tmpl);
-  ADD_FAILURE() << "cannot make a scratch directory under /tmp";
+  const std::string dir = testos::make_temp_dir("skorvane_e2e_");
+  if (!dir.empty()) return dir;
+  ADD_FAILURE() << "cannot make a scratch directory in the temporary folder";
   return std::string("/nonexistent/skorvane_e2e");
 }
 
@@ -193,19 +197,22 @@ TEST(GameOnEngine, TitleScreenAndARecordedIdleRun) {
   EXPECT_EQ(r.state["engine"]["music_playing"].num(), 0);
   EXPECT_EQ(r.state["game_state"].num(), 999);
   EXPECT_EQ(r.state["level"].num(), -1);
-  // The window is 90 % of the 800 x 600 screen, at the game's 1.6 aspect.
-  EXPECT_EQ(r.state["screen_w"].num(), 720);
-  EXPECT_EQ(r.state["screen_h"].num(), 450);
+  // The window is 90 % of the 800 x 600 screen, at the game's 1.6 aspect (on
+  // another desktop the comparison with the double below covers its size).
+  if (standard_desktop()) {
+    EXPECT_EQ(r.state["screen_w"].num(), 720);
+    EXPECT_EQ(r.state["screen_h"].num(), 450);
+  }
   const Picture pic = gfx_read_png(shot);
-  EXPECT_EQ(pic.width, 720u);
-  EXPECT_EQ(pic.height, 450u);
+  EXPECT_EQ(pic.width, static_cast<unsigned>(r.state["screen_w"].num()));
+  EXPECT_EQ(pic.height, static_cast<unsigned>(r.state["screen_h"].num()));
   EXPECT_GT(pic.colours, 200u) << "the title should show the background, the hero and the texts";
   // Nobody pressed anything: the recording holds the seed and one empty line,
   // and it replays to the same state.
   EXPECT_EQ(read_file(rec), "77\n1\n");
   GameRun again = replay(rec, 40);
   expect_clean_end(again);
-  expect_same_game_state(again.state, double_state(rec, 40, 800, 600));
+  expect_same_game_state(again.state, double_state(rec, 40, desktop_w(), desktop_h()));
 }
 
 TEST(GameOnEngine, ARecordingWithoutASeedWritesTheClocksSeed) {
@@ -220,7 +227,7 @@ TEST(GameOnEngine, ARecordingWithoutASeedWritesTheClocksSeed) {
   GameRun again = replay(rec, 20);
   expect_clean_end(again);
   EXPECT_EQ(again.state["engine"]["seed"].num(), seed);
-  expect_same_game_state(again.state, double_state(rec, 20, 800, 600));
+  expect_same_game_state(again.state, double_state(rec, 20, desktop_w(), desktop_h()));
 }
 
 TEST(GameOnEngine, ActionStartsARunWithMusic) {
@@ -231,7 +238,7 @@ TEST(GameOnEngine, ActionStartsARunWithMusic) {
   EXPECT_EQ(r.state["level"].num(), 0);
   EXPECT_EQ(r.state["hero_y"].num(), 120);
   EXPECT_EQ(r.state["engine"]["music_playing"].num(), 1);
-  expect_same_game_state(r.state, double_state(script, 30, 800, 600));
+  expect_same_game_state(r.state, double_state(script, 30, desktop_w(), desktop_h()));
 }
 
 TEST(GameOnEngine, GoalReachedDropsTheHeroToTheLowerFloor) {
@@ -242,7 +249,7 @@ TEST(GameOnEngine, GoalReachedDropsTheHeroToTheLowerFloor) {
   EXPECT_EQ(r.state["lives"].num(), 1);
   EXPECT_EQ(r.state["hero_y"].num(), 320);  // standing on the lower floor
   EXPECT_EQ(r.state["hero_x"].num(), 608);
-  expect_same_game_state(r.state, double_state(script, 75, 800, 600));
+  expect_same_game_state(r.state, double_state(script, 75, desktop_w(), desktop_h()));
 }
 
 TEST(GameOnEngine, AHitKillsTheHeroWithBurstAndShake) {
@@ -250,7 +257,7 @@ TEST(GameOnEngine, AHitKillsTheHeroWithBurstAndShake) {
   // The frame of the hit, as the game logic sees it.
   long hit_frame = 0;
   const Json doubled = double_state(
-      script, 100000, 800, 600, [] { return skorvane::g.game_state == skorvane::kHitWaitRelease; }, &hit_frame);
+      script, 100000, desktop_w(), desktop_h(), [] { return skorvane::g.game_state == skorvane::kHitWaitRelease; }, &hit_frame);
   ASSERT_EQ(doubled["game_state"].num(), 10);
   GameRun r = replay(script, hit_frame);
   expect_clean_end(r);
@@ -273,8 +280,8 @@ TEST(GameOnEngine, GameOverCountsUpToTheLevelReached) {
   EXPECT_EQ(r.state["level_reached"].num(), 12);
   EXPECT_EQ(r.state["count_up"].num(), 12);
   EXPECT_EQ(r.state["engine"]["music_playing"].num(), 0);  // silenced at the end of the run
-  EXPECT_EQ(gfx_read_png(shot).width, 720u);
-  expect_same_game_state(r.state, double_state(script, 1085, 800, 600));
+  EXPECT_EQ(gfx_read_png(shot).width, static_cast<unsigned>(r.state["screen_w"].num()));
+  expect_same_game_state(r.state, double_state(script, 1085, desktop_w(), desktop_h()));
 }
 
 TEST(GameOnEngine, PerfectRunEndsOnPlotTwistAsInTheDouble) {
@@ -285,7 +292,19 @@ TEST(GameOnEngine, PerfectRunEndsOnPlotTwistAsInTheDouble) {
   EXPECT_EQ(r.state["game_state"].num(), 1001);
   EXPECT_EQ(r.state["end_lives"].num(), 40);
   EXPECT_GT(gfx_read_png(shot).colours, 200u);
-  expect_same_game_state(r.state, double_state(script, 3200, 800, 600));
+  expect_same_game_state(r.state, double_state(script, 3200, desktop_w(), desktop_h()));
+  // The state file itself, byte for byte: the one the Linux build wrote
+  // (tests/e2e/data/perfect_3200_state.json), or the file named by
+  // TAMBLIX_E2E_REFERENCE_STATE.
+  const char* other = std::getenv("TAMBLIX_E2E_REFERENCE_STATE");
+  const std::string reference = other && *other ? std::string(other)
+                                                : testos::native_path(SKORVANE_E2E_DATA) + "/perfect_3200_state.json";
+  if (standard_desktop() || (other && *other)) {
+    EXPECT_EQ(read_file(r.dir + "/state.json"), read_file(reference)) << "against " << reference;
+  } else {
+    std::printf("the state file is not compared with %s: the desktop is %dx%d, not 800x600\n", reference.c_str(),
+                kXServer->width(), kXServer->height());
+  }
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // Error codes, the error log, the debugger channel and the orderly end.
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <unistd.h>  // dup2
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "core/program_end.h"
 #include "tamblix.h"
 #include "tests/common/read_file.h"
+#include "tests/common/test_os.h"
 
 namespace {
 
@@ -22,10 +20,9 @@ namespace {
 class ErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tmx_errors_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("TMPDIR", dir_.c_str(), 1);
+    dir_ = testos::test_scratch_dir("tmx_errors_");
+    ASSERT_FALSE(dir_.empty());
+    testos::set_temp_dir_env(dir_);
     log_path_ = dir_ + "/ErrorLog.txt";
     g_error_state = {0, 0, 0, 0};
     g_program_settings.debug = 0;
@@ -34,8 +31,7 @@ class ErrorsTest : public ::testing::Test {
   }
   void TearDown() override {
     core_debug_channel_override(-1);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
+    testos::remove_tree(dir_);
   }
   std::string dir_, log_path_;
 };
@@ -86,19 +82,18 @@ TEST_F(ErrorsTest, LogAppendsLinesAsWrittenToTheTemporaryDirectory) {
 
 TEST_F(ErrorsTest, LogLineIsDroppedWhenTheFileStaysLockedOrUnwritable) {
   log_append("first\n");
-  int fd = ::open(log_path_.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  log_append("lost while locked\n");
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+  {
+    testos::FileLock lock(log_path_);
+    ASSERT_TRUE(lock.held());
+    log_append("lost while locked\n");
+  }
   log_append("second\n");
   EXPECT_EQ(read_file(log_path_), "first\nsecond\n");
 
   // A temporary directory that does not exist: every line is dropped quietly.
-  setenv("TMPDIR", (dir_ + "/missing/dir").c_str(), 1);
+  testos::set_temp_dir_env(dir_ + "/missing/dir");
   log_append("nowhere\n");
-  setenv("TMPDIR", dir_.c_str(), 1);
+  testos::set_temp_dir_env(dir_);
   EXPECT_EQ(read_file(log_path_), "first\nsecond\n");
 }
 

@@ -1,100 +1,20 @@
 // File channels, whole-file commands and line files: real files in a scratch
 // directory, memory files, the fatal paths, and replacement that never loses
 // the old file when a write fails half way.
-#include <gtest/gtest.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// What needs POSIX (file-size limits, pipes, permission bits) is in
+// test_files_posix.cpp.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "files/files.h"
-#include "core/program_end.h"
 #include "runtime/virtual_file.h"
-#include "tamblix.h"
+#include "tests/files/files_fixture.h"
 #include "tests/runtime/archive_writer.h"
-
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-class Files : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char templ[] = "/tmp/tamblix-files-test-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    core_debug_channel_override(1);  // fatal errors say their code on stderr
-    // The program's end closes the channels as the engine's teardown does.
-    core_program_end_install(&files_close_all);
-    clear_error();
-  }
-  void TearDown() override {
-    files_close_all();
-    core_program_end_install(nullptr);
-    core_debug_channel_override(-1);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  // Names in the directory (the scratch files a failed write could leave).
-  std::string listing() const {
-    std::string names;
-    DIR* d = opendir(dir_.c_str());
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.' || (e->d_name[1] != 0 && e->d_name[1] != '.')) names += std::string(e->d_name) + " ";
-    closedir(d);
-    return names;
-  }
-  std::string dir_;
-};
-
-using FilesDeathTest = Files;
-
-// Limits the files this process may grow to `limit` bytes (a full disk),
-// with the signal that limit sends at its default: the engine must turn it
-// into a failed write, not end by it.
-void limit_file_size(rlim_t limit) {
-  signal(SIGXFSZ, SIG_DFL);
-  rlimit rl{limit, limit};
-  setrlimit(RLIMIT_FSIZE, &rl);
-}
-
-// Runs `body` in a child whose files may not grow past `limit` bytes. The
-// child's error code is its exit status; -1 when a signal ended it.
-int with_file_size_limit(rlim_t limit, const std::function<void()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_DFL);
-    rlimit rl{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    clear_error();
-    body();
-    _exit(g_error_state.code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
 
 TEST_F(Files, LinesAndTextRoundTrip) {
   const std::string p = path("lines.txt");
@@ -359,17 +279,17 @@ TEST_F(FilesDeathTest, FatalPathsEndTheProgramWithTheirCode) {
        "TXerror: 3"},
       {"memory position beyond the end",
        [&] { sys_open_file(0, mem.c_str(), 1); sys_seek_file(0, 3, 0); int32_t v; sys_read_u8(0, v); },
-       "TXerror: 3.*fatal error 3: file channel 0: sys_read_u8: read at a position beyond the end"},
+       "TXerror: 3\\sfatal error 3: file channel 0: sys_read_u8: read at a position beyond the end"},
       {"memory text beyond the end",
        [&] { sys_open_file(0, mem.c_str(), 1); sys_seek_file(0, 3, 0); BasicString s; sys_read_text(0, s, 1); },
        "TXerror: 3"},
       {"write to a read channel", [&] { sys_open_file(0, p.c_str(), 1); sys_write_u8(0, 1); }, "TXerror: 3"},
       {"write to a memory file", [&] { sys_open_file(0, mem.c_str(), 1); sys_write_line(0, "x"); }, "TXerror: 3"},
-      {"write to a closed channel", [] { sys_write_i16(7, 1); }, "TXerror: 3.*fatal error 3: file channel 7: sys_write_i16: .*not open"},
+      {"write to a closed channel", [] { sys_write_i16(7, 1); }, "TXerror: 3\\sfatal error 3: file channel 7: sys_write_i16: .*not open"},
       {"empty text to a closed channel", [] { sys_write_text(6, ""); }, "TXerror: 3"},
       {"empty text to a memory file", [&] { sys_open_file(0, mem.c_str(), 1); sys_write_text(0, ""); }, "TXerror: 3"},
       {"read of a channel never opened", [] { BasicString s; sys_read_line(5, s); },
-       "TXerror: 3.*fatal error 3: file channel 5: sys_read_line: read of a channel that is not open"},
+       "TXerror: 3\\sfatal error 3: file channel 5: sys_read_line: read of a channel that is not open"},
       {"read of an appending channel", [&] { sys_open_file(0, p.c_str(), -1); int32_t v; sys_read_u8(0, v); },
        "TXerror: 3"},
   };
@@ -385,8 +305,10 @@ TEST_F(Files, WholeFileCommands) {
   EXPECT_EQ(sys_file_size((dir_ + "\\a.txt").c_str()), 12);
 
   // A date after 2038 (TZ=UTC in this test).
-  timespec times[2] = {{0, UTIME_OMIT}, {2240611200LL, 0}};  // 2041-01-01 00:00:00
-  ASSERT_EQ(utimensat(AT_FDCWD, path("a.txt").c_str(), times, 0), 0);
+  using namespace std::chrono;
+  std::error_code ec;
+  std::filesystem::last_write_time(path("a.txt"), file_clock::from_sys(sys_seconds(seconds(2240611200LL))), ec);
+  ASSERT_FALSE(ec) << ec.message();  // 2041-01-01 00:00:00
   EXPECT_STREQ(sys_file_time(path("a.txt").c_str()).c_str(), "2041-01-01 00:00:00");
   clear_error();
   EXPECT_STREQ(sys_file_time(path("none.txt").c_str()).c_str(), "");
@@ -399,7 +321,9 @@ TEST_F(Files, WholeFileCommands) {
   sys_copy_file(path("a.txt").c_str(), path("b.txt").c_str());
   EXPECT_EQ(slurp(path("b.txt")), "twelve bytes");
   // Onto itself under other spellings of its name: nothing is lost.
-  ASSERT_EQ(link(path("a.txt").c_str(), path("hard.txt").c_str()), 0);
+  std::error_code linked;
+  std::filesystem::create_hard_link(path("a.txt"), path("hard.txt"), linked);
+  ASSERT_FALSE(linked) << linked.message();
   for (const std::string& same : {path("a.txt"), dir_ + "/./a.txt", dir_ + "\\a.txt", path("hard.txt")}) {
     sys_copy_file(path("a.txt").c_str(), same.c_str());
     EXPECT_EQ(slurp(path("a.txt")), "twelve bytes") << same;
@@ -410,26 +334,6 @@ TEST_F(Files, WholeFileCommands) {
   EXPECT_EQ(g_error_state.code, 3);
   EXPECT_EQ(slurp(path("b.txt")), "twelve bytes");
   EXPECT_EQ(listing().find(".tmp-"), std::string::npos) << listing();
-}
-
-TEST_F(Files, AFailedCopyLeavesTheOldTargetIntact) {
-  spit(path("big.bin"), std::string(1 << 20, 'n'));
-  spit(path("target.bin"), "old content");
-  const int code = with_file_size_limit(64 * 1024, [&] { sys_copy_file(path("big.bin").c_str(), path("target.bin").c_str()); });
-  EXPECT_EQ(code, 3);
-  EXPECT_EQ(slurp(path("target.bin")), "old content");
-  EXPECT_EQ(listing().find(".tmp-"), std::string::npos) << listing();
-  // An unwritable directory: the same.
-  ASSERT_EQ(mkdir(path("ro").c_str(), 0755), 0);
-  spit(path("ro/t.txt"), "kept");
-  chmod(path("ro").c_str(), 0555);
-  const int ro = with_file_size_limit(RLIM_INFINITY, [&] {
-    if (geteuid() == 0) setresuid(65534, 65534, 65534);  // root writes anywhere
-    sys_copy_file(path("big.bin").c_str(), path("ro/t.txt").c_str());
-  });
-  chmod(path("ro").c_str(), 0755);
-  EXPECT_EQ(ro, 3);
-  EXPECT_EQ(slurp(path("ro/t.txt")), "kept");
 }
 
 TEST_F(Files, LineFilesCacheOneFileAndWriteItBack) {
@@ -462,20 +366,6 @@ TEST_F(Files, LineFilesCacheOneFileAndWriteItBack) {
   EXPECT_EQ(sys_put_file_line(a.c_str(), 0, std::string(5000, 'q').c_str()), 0);
   files_close_all();
   EXPECT_EQ(slurp(a), std::string(1023, 'q') + "\r\n\r\n\r\nx\r\n");
-}
-
-TEST_F(Files, AFailedWriteBackKeepsTheOldFile) {
-  const std::string a = path("a.txt");
-  spit(a, "old\r\n");
-  const int code = with_file_size_limit(4096, [&] {
-    for (int i = 0; i < 256; ++i) sys_put_file_line(a.c_str(), i, std::string(1000, 'w').c_str());
-    clear_error();
-    const int flushed = files_flush_line_file();
-    sys_raise_error(flushed);
-  });
-  EXPECT_EQ(code, 3);
-  EXPECT_EQ(slurp(a), "old\r\n");
-  EXPECT_EQ(listing().find(".tmp-"), std::string::npos) << listing();
 }
 
 // A channel on a file packed onto the executable keeps its bytes while other
@@ -545,7 +435,7 @@ TEST_F(Files, WrittenBytesAreSeenAtOnce) {
        }},
       {"a started program", [&] {
          double code = -1;
-         EXPECT_EQ(sys_shell_command(("cp " + p + " " + copy).c_str(), 1, 0, code), 1);
+         EXPECT_EQ(sys_shell_command(testos::copy_command(p, copy).c_str(), 1, 0, code), 1);
          return std::to_string(slurp(copy).size());
        }},
   };
@@ -617,93 +507,4 @@ TEST_F(Files, MemoryReadsPastTheEndCopyWhatIsThere) {
   files_close_all();
   runtime_release_memory_file(reinterpret_cast<const uint8_t*>(block.data()));
   runtime_release_memory_file(reinterpret_cast<const uint8_t*>(lines.data()));
-}
-
-// Bytes that cannot all reach the file (here a file-size limit of 4 KiB; the
-// captured error stream must stay below it too)
-// end the program with error 3 when they are written: at a close, a seek, a
-// whole-file command, an open, a read, a started program. At the program's
-// end the channels are all closed and the failure recorded.
-TEST_F(FilesDeathTest, AShortWriteEndsTheProgramWhenTheBytesReachTheFile) {
-  const std::string p = path("limited.txt");
-  struct Case {
-    const char* command;
-    std::function<void()> then;
-  } cases[] = {
-      {"sys_close_file", [] { sys_close_file(0); }},
-      {"sys_seek_file", [] { sys_seek_file(0, 0, 0); }},
-      {"sys_read_u8", [] { int32_t v; sys_read_u8(0, v); }},
-      {"sys_file_size", [&] { sys_file_size(p.c_str()); }},
-      {"sys_open_file", [&] { sys_open_file(1, p.c_str(), 1); }},
-      {"sys_get_file_line", [&] { BasicString s; sys_get_file_line(p.c_str(), 0, s); }},
-      {"sys_shell_command", [] { double code; sys_shell_command("true", 1, 0, code); }},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EXIT(
-        {
-          limit_file_size(4096);
-          sys_open_file(0, p.c_str(), 0);
-          sys_write_text(0, std::string(5000, 'w').c_str());
-          c.then();
-        },
-        ::testing::ExitedWithCode(TMX_EXIT_FATAL_ERROR),
-        std::string("TXerror: 3.*fatal error 3: file channel 0: ") + c.command + ": the bytes could not all be written")
-        << c.command;
-  }
-  EXPECT_EXIT(
-      {
-        limit_file_size(4096);
-        sys_open_file(1, path("other.txt").c_str(), 0);
-        sys_open_file(0, p.c_str(), 0);
-        sys_write_text(0, std::string(5000, 'w').c_str());
-        sys_write_text(1, "kept");
-        files_close_all();
-        std::exit(g_error_state.code);
-      },
-      ::testing::ExitedWithCode(3), "file channel 0: the program's end: the bytes could not all be written");
-  EXPECT_EQ(slurp(path("other.txt")), "kept");
-}
-
-// A pipe whose reader has gone is a failed write: error 3 and the orderly
-// end, which still writes what the other channels hold.
-TEST_F(FilesDeathTest, APipeWithoutAReaderIsAFailedWrite) {
-  const std::string other = path("other.txt");
-  EXPECT_EXIT(
-      {
-        sys_open_file(1, other.c_str(), 0);
-        sys_write_text(1, "kept");
-        int fds[2];
-        if (pipe(fds) != 0) std::abort();
-        const std::string end = "/proc/self/fd/" + std::to_string(fds[1]);
-        if (sys_open_file(0, end.c_str(), -1) != 1) std::abort();
-        close(fds[0]);
-        close(fds[1]);
-        sys_write_line(0, "nobody reads this");
-        sys_close_file(0);
-      },
-      ::testing::ExitedWithCode(TMX_EXIT_FATAL_ERROR), "TXerror: 3.*fatal error 3: file channel 0: sys_close_file: the bytes could not all be written");
-  EXPECT_EQ(slurp(other), "kept");
-}
-
-// A file replaced by a copy or a line file's write-back keeps its permission
-// bits.
-TEST_F(Files, ReplacedFilesKeepTheirPermissions) {
-  spit(path("source.txt"), "new\r\n");
-  for (mode_t mode : {0600, 0640, 0755}) {
-    for (const char* how : {"copy", "line file"}) {
-      const std::string target = path("target.txt");
-      spit(target, "old\r\n");
-      ASSERT_EQ(chmod(target.c_str(), mode), 0);
-      if (std::string(how) == "copy") {
-        sys_copy_file(path("source.txt").c_str(), target.c_str());
-      } else {
-        sys_put_file_line(target.c_str(), 0, "new");
-        files_flush_line_file();
-      }
-      EXPECT_EQ(slurp(target), "new\r\n") << how;
-      struct stat st;
-      ASSERT_EQ(stat(target.c_str(), &st), 0);
-      EXPECT_EQ(st.st_mode & 0777, mode) << how;
-    }
-  }
 }

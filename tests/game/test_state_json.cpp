@@ -9,21 +9,13 @@
 
 #include "game_fixture.h"
 #include "json_lite.h"
+#include "tests/common/test_os.h"
 
 namespace game_test {
 namespace {
 
 std::string state_text() {
-  char* buf = nullptr;
-  size_t len = 0;
-  std::FILE* mem = open_memstream(&buf, &len);
-  EXPECT_NE(mem, nullptr);
-  if (!mem) return std::string();
-  skorvane::write_state_json(mem);
-  std::fclose(mem);
-  std::string text(buf, len);
-  std::free(buf);
-  return text;
+  return testos::capture_stream([](std::FILE* f) { skorvane::write_state_json(f); });
 }
 
 TEST_F(GameTest, StateJsonReadsBackEveryValueExactly) {

@@ -1,14 +1,13 @@
 #include "tests/gfx/gl_fixture.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <jpeglib.h>
 
+#include "tests/common/test_os.h"
 #include "tests/gfx/le_bytes.h"
 
 namespace gfxtest {
@@ -18,14 +17,10 @@ SDL_GLContext GlEnvironment::context = nullptr;
 std::string GlEnvironment::tempDir;
 
 void GlEnvironment::SetUp() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tmx_gfx_XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  ASSERT_NE(mkdtemp(buf.data()), nullptr);
-  tempDir = buf.data();
+  tempDir = testos::make_temp_dir("tmx_gfx_");
+  ASSERT_FALSE(tempDir.empty());
   // The swap file and the error log go below the test's own directory.
-  setenv("TMPDIR", tempDir.c_str(), 1);
+  testos::set_temp_dir_env(tempDir);
 
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

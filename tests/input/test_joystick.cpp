@@ -12,6 +12,7 @@
 #include "platform/joystick.h"
 #include "tamblix/input.h"
 #include "tamblix/string.h"
+#include "tests/common/test_os.h"
 
 using namespace tmx::input;
 
@@ -30,7 +31,7 @@ int SDLCALL rumble(void*, Uint16 low, Uint16 high) {
 class Joysticks : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testos::set_env("SDL_VIDEODRIVER", "dummy");
     ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     first_ = attach("Stick One", true);
     attach("Pad Two", false);

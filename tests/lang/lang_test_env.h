@@ -3,28 +3,24 @@
 // other test programs running at the same time.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/program_end.h"
 #include "tamblix/errors.h"
+#include "tests/common/test_os.h"
 
 class LangTempDir : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/tmx_lang_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    ASSERT_NE(dir, nullptr);
-    dir_ = dir;
-    setenv("TMPDIR", dir_.c_str(), 1);
+    dir_ = testos::test_scratch_dir("tmx_lang_");
+    ASSERT_FALSE(dir_.empty());
+    testos::set_temp_dir_env(dir_);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
   void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    testos::remove_tree(dir_);
   }
 
  private:

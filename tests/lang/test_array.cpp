@@ -1,5 +1,6 @@
 // Arrays: capacities, layout, the guard and its report, push, redim, copy,
 // data fill.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -262,7 +263,10 @@ TEST(ArrayReport, LinesShowDimensionsAndIndices) {
 TEST(ArrayDeathTest, IndexPastTheEndReportsAndEnds) {
   BasicArray<double> a;
   arr_dim(a, 64);
-  EXPECT_FATAL(a(64) = 1, "TXbounds: \\[  64\\]\nTXaccess: \\[  64\\]\n.*error: 9\n");
+  // Two matches rather than one expression across lines: GoogleTest's own
+  // expressions (on Windows) do not cross a line end.
+  EXPECT_FATAL(a(64) = 1, ::testing::AllOf(::testing::ContainsRegex("TXbounds: \\[  64\\]\nTXaccess: \\[  64\\]\n"),
+                                           ::testing::HasSubstr("error: 9\n")));
   EXPECT_EXIT(a(64) = 1, ::testing::ExitedWithCode(TMX_EXIT_FATAL_ERROR),
               "^bounds: \\[  64\\]\naccess: \\[  64\\]\nfatal error 9: array index out of bounds\n$");
 }

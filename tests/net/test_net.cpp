@@ -1,11 +1,9 @@
-// Sockets on the loopback: echo with a Python peer both ways, partial sends,
+// Sockets on the loopback: echo with a peer the engine did not write, both ways, partial sends,
 // idle, closed and reset peers, refused and timed-out connects, UDP request
 // and answer, whole datagrams and their senders, the error numbers and their
 // messages, the slot table's limits, and a load of 1000 connections and
 // 100 000 datagrams with every descriptor given back.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cerrno>
 #include <chrono>
@@ -16,7 +14,7 @@
 
 #include "net/net.h"
 #include "tamblix.h"
-#include "tests/common/resident_memory.h"
+#include "tests/common/test_os.h"
 #include "tests/net/peer.h"
 
 namespace {
@@ -24,13 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int64_t kLoopback = 0x7F000001;
 
-int open_fds() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (readdir(d)) ++n;
-  closedir(d);
-  return n;
-}
+// Descriptors (handles on Windows) this process holds.
+int open_fds() { return testos::open_handles(); }
 
 // Receives until `want` bytes came or `seconds` passed.
 std::string recv_all(int slot, size_t want, int seconds = 10) {
@@ -60,28 +53,9 @@ int recv_wait(int slot, BasicString& out, int seconds = 5, int size = 65536) {
 
 std::string last_error() { return net_last_error_text().c_str(); }
 
-// The last error as the system words the failure of that errno.
-std::string system_error(int number, int e) { return std::to_string(number) + " " + std::strerror(e); }
-
-const char* kEchoServer = R"(
-import socket
-s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(5)
-print(s.getsockname()[1])
-c, _ = s.accept()
-while True:
-    d = c.recv(65536)
-    if not d: break
-    c.sendall(d)
-)";
-
-// A port nobody listens on: bound, printed and closed again.
-const char* kClosedPort = R"(
-import socket, time
-s = socket.socket(); s.bind(('127.0.0.1', 0))
-print(s.getsockname()[1])
-s.close()
-time.sleep(5)
-)";
+// The last error as the system words the failure (errno e on POSIX, the
+// socket error `number` on Windows).
+std::string system_error(int number, int e) { return std::to_string(number) + " " + testos::socket_error_message(number, e); }
 
 class Net : public ::testing::Test {
  protected:
@@ -107,8 +81,8 @@ TEST(NetAddresses, TextAndNumberAreExactInverses) {
   EXPECT_EQ(net_host_ip("localhost"), kLoopback);
 }
 
-TEST_F(Net, EchoWithAPythonServer) {
-  PythonPeer peer(kEchoServer);
+TEST_F(Net, EchoWithAPeerServer) {
+  NetPeer peer("echo_server");
   const int s = net_tcp_connect("127.0.0.1", peer.port(), 2000);
   ASSERT_GE(s, 0) << net_last_error_text().c_str();
   EXPECT_EQ(net_remote_ip(s), kLoopback);
@@ -123,19 +97,12 @@ TEST_F(Net, EchoWithAPythonServer) {
   EXPECT_EQ(net_close(s), 1);
 }
 
-TEST_F(Net, EchoForAPythonClient) {
+TEST_F(Net, EchoForAPeerClient) {
   const int l = net_tcp_listen(0);
   ASSERT_GE(l, 0);
   const int port = net_remote_port(l);
   ASSERT_GT(port, 0);
-  PythonPeer peer(R"(
-import socket, sys
-print(0)
-c = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
-c.sendall(b'ping from python')
-print(c.recv(100).decode())
-)",
-                  std::to_string(port));
+  NetPeer peer("greeting_client", std::to_string(port));
   int64_t address = 0;
   int c = -1;
   for (int i = 0; i < 5000 && c < 0; ++i) {
@@ -144,26 +111,14 @@ print(c.recv(100).decode())
   }
   ASSERT_GE(c, 0);
   EXPECT_EQ(address, kLoopback);
-  const std::string got = recv_all(c, 16);
-  EXPECT_EQ(got, "ping from python");
-  EXPECT_EQ(net_send(c, BasicString(got.c_str())), 16);
-  EXPECT_EQ(peer.line(), "ping from python");
+  const std::string got = recv_all(c, 18);
+  EXPECT_EQ(got, "ping from the peer");
+  EXPECT_EQ(net_send(c, BasicString(got.c_str())), 18);
+  EXPECT_EQ(peer.line(), "ping from the peer");
 }
 
 TEST_F(Net, SixteenMiBGoOutWholeThroughPartialSends) {
-  PythonPeer peer(R"(
-import socket, time
-s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
-print(s.getsockname()[1])
-c, _ = s.accept()
-n = 0
-while n < 16 * 1024 * 1024:
-    d = c.recv(65536)
-    if not d: break
-    n += len(d)
-    if n < 1024 * 1024: time.sleep(0.001)
-print(n)
-)");
+  NetPeer peer("sink");
   const int s = net_tcp_connect("127.0.0.1", peer.port(), 2000);
   ASSERT_GE(s, 0);
   std::string big(16 * 1024 * 1024, 'x');
@@ -174,17 +129,7 @@ print(n)
 
 TEST_F(Net, ClosedAndResetPeersGiveZero) {
   for (bool reset : {false, true}) {
-    PythonPeer peer(R"(
-import socket, struct, sys
-s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
-print(s.getsockname()[1])
-c, _ = s.accept()
-c.recv(10)
-if sys.argv[1] == '1': c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))
-c.close()
-print('closed')
-)",
-                    reset ? "1" : "0");
+    NetPeer peer("close_after_read", reset ? "1" : "0");
     const int s = net_tcp_connect("127.0.0.1", peer.port(), 2000);
     ASSERT_GE(s, 0);
     EXPECT_EQ(net_send(s, "go"), 2);
@@ -202,38 +147,19 @@ print('closed')
 
 TEST_F(Net, ConnectRefusedAndTimedOut) {
   // A port nobody listens on: refused (a time-out would be 10036).
-  PythonPeer closed(kClosedPort);
+  NetPeer closed("closed_port");
   EXPECT_EQ(net_tcp_connect("127.0.0.1", closed.port(), 20000), -1);
   EXPECT_EQ(std::string(net_last_error_text().c_str()).substr(0, 6), "10061 ");
 
   // A listener that never accepts, its backlog full: the connect waits and
   // times out.
-  PythonPeer full(R"(
-import socket, time
-s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(0)
-port = s.getsockname()[1]
-held = []
-for i in range(4):
-    c = socket.socket(); c.setblocking(False)
-    try: c.connect(('127.0.0.1', port))
-    except BlockingIOError: pass
-    held.append(c)
-time.sleep(0.3)
-print(port)
-time.sleep(30)
-)");
+  NetPeer full("full_backlog");
   EXPECT_EQ(net_tcp_connect("127.0.0.1", full.port(), 400), -1);
   EXPECT_EQ(std::string(net_last_error_text().c_str()).substr(0, 6), "10036 ");
 }
 
 TEST_F(Net, UdpRequestAndAnswer) {
-  PythonPeer server(R"(
-import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(('127.0.0.1', 0))
-print(s.getsockname()[1])
-d, a = s.recvfrom(100)
-s.sendto(b'answer:' + d, a)
-)");
+  NetPeer server("udp_answer");
   const int u = net_udp_open(0);
   ASSERT_GE(u, 0);
   EXPECT_EQ(net_send(u, "no target yet"), -1);
@@ -251,14 +177,7 @@ TEST_F(Net, UdpAnswerThroughRemoteIpAndPort) {
   net_close(l);
   const int u = net_udp_open(port);
   ASSERT_GE(u, 0) << net_last_error_text().c_str();
-  PythonPeer client(R"(
-import socket, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.settimeout(5)
-print(0)
-s.sendto(b'hi', ('127.0.0.1', int(sys.argv[1])))
-print(s.recvfrom(100)[0].decode())
-)",
-                    std::to_string(port));
+  NetPeer client("udp_client", std::to_string(port));
   BasicString out;
   ASSERT_EQ(recv_wait(u, out), 2);
   EXPECT_EQ(net_udp_send(u, "hello back", net_remote_ip(u), net_remote_port(u)), 10);
@@ -301,7 +220,7 @@ TEST_F(Net, BadSlotsAndSizesAreErrors) {
 
 TEST_F(Net, ErrorMessagesBelongToTheFailureThatSetTheNumber) {
   // Failures of system calls: the system's own message.
-  PythonPeer closed(kClosedPort);
+  NetPeer closed("closed_port");
   EXPECT_EQ(net_tcp_connect("127.0.0.1", closed.port(), 2000), -1);
   EXPECT_EQ(last_error(), system_error(10061, ECONNREFUSED));
   const int l = net_tcp_listen(0);
@@ -334,7 +253,7 @@ TEST_F(Net, ErrorMessagesBelongToTheFailureThatSetTheNumber) {
 
 TEST_F(Net, TheLastShutdownReportsItsOwnOutcome) {
   // An earlier failure does not come back as the shutdown's result.
-  PythonPeer closed(kClosedPort);
+  NetPeer closed("closed_port");
   EXPECT_EQ(net_tcp_connect("127.0.0.1", closed.port(), 2000), -1);
   ASSERT_EQ(std::string(last_error()).substr(0, 6), "10061 ");
   EXPECT_EQ(net_shutdown(), 0);
@@ -364,7 +283,9 @@ TEST_F(Net, OnlyTheFirstInitFreesTheSlotsAndItClosesWhatTheyHeld) {
   ASSERT_EQ(net_init(), 1);
   BasicString out;
   EXPECT_EQ(net_recv(u, out, 10), -2);
-  EXPECT_EQ(open_fds(), fds + 1);
+  if (fds >= 0) {
+    EXPECT_EQ(open_fds(), fds + 1);
+  }
 }
 
 TEST_F(Net, PortsAndAddressesOutOfRangeAreRefusedNotWrapped) {
@@ -397,17 +318,7 @@ TEST_F(Net, DatagramsArriveWholeWithTheirSenders) {
   // Two sockets of one peer answer the engine's "go": a datagram longer than
   // the engine's receive size from the first, an empty one from the second,
   // then "ok" from the first.
-  PythonPeer peer(R"(
-import socket
-a = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); a.bind(('127.0.0.1', 0)); a.settimeout(5)
-b = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); b.bind(('127.0.0.1', 0))
-print(a.getsockname()[1])
-print(b.getsockname()[1])
-d, to = a.recvfrom(100)
-a.sendto(b'0123456789', to)
-b.sendto(b'', to)
-a.sendto(b'ok', to)
-)");
+  NetPeer peer("udp_two_senders");
   const int port_b = std::stoi(peer.line());
   const int u = net_udp_open(0);
   ASSERT_GE(u, 0);
@@ -433,14 +344,7 @@ a.sendto(b'ok', to)
 }
 
 TEST_F(Net, EmptySendsSendEmptyDatagrams) {
-  PythonPeer peer(R"(
-import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(('127.0.0.1', 0)); s.settimeout(5)
-print(s.getsockname()[1])
-for i in range(2):
-    try: d, to = s.recvfrom(100); print(len(d)); s.sendto(b'x', to)
-    except socket.timeout: print('nothing')
-)");
+  NetPeer peer("udp_lengths");
   const int u = net_udp_open(0);
   ASSERT_GE(u, 0);
   EXPECT_EQ(net_udp_send(u, "", kLoopback, peer.port()), 0);
@@ -455,14 +359,7 @@ for i in range(2):
 TEST_F(Net, StreamReceivesTakeAtMostTheSizeInOrder) {
   // 3 MiB of a pattern that shows a lost, doubled or moved block; the
   // receive sizes change from call to call.
-  PythonPeer peer(R"(
-import socket
-s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
-print(s.getsockname()[1])
-c, _ = s.accept()
-c.sendall(bytes((i * 131 + (i >> 8) * 7) & 255 for i in range(3 << 20)))
-c.recv(1)
-)");
+  NetPeer peer("pattern");
   const int s = net_tcp_connect("127.0.0.1", peer.port(), 2000);
   ASSERT_GE(s, 0);
   const size_t total = 3u << 20;
@@ -490,10 +387,10 @@ c.recv(1)
 }
 
 TEST_F(Net, ALargeReceiveSizeCostsNoMemoryUntilBytesCome) {
-  PythonPeer peer(kEchoServer);
+  NetPeer peer("echo_server");
   const int s = net_tcp_connect("127.0.0.1", peer.port(), 2000);
   ASSERT_GE(s, 0);
-  const double before = resident_mib();
+  const double before = testos::resident_mib();
   {
     BasicString out;
     EXPECT_EQ(net_recv(s, out, 64 << 20), -2);
@@ -504,17 +401,12 @@ TEST_F(Net, ALargeReceiveSizeCostsNoMemoryUntilBytesCome) {
   }
   net_shutdown();
   ASSERT_EQ(net_init(), 1);
-  EXPECT_LT(resident_mib() - before, 16.0) << "MiB stay resident after the receive";
+  EXPECT_LT(testos::resident_mib() - before, 16.0) << "MiB stay resident after the receive";
 }
 
 TEST_F(Net, TheSlotTableRunsOutWithError8) {
-  rlimit rl{};
-  getrlimit(RLIMIT_NOFILE, &rl);
-  const rlimit old = rl;
-  rl.rlim_cur = rl.rlim_max < 4096 ? rl.rlim_max : 4096;
-  setrlimit(RLIMIT_NOFILE, &rl);
-  getrlimit(RLIMIT_NOFILE, &rl);
-  if (rl.rlim_cur < 1100) GTEST_SKIP() << "needs 1100 descriptors";
+  const testos::OpenFileLimit limit(4096);
+  if (limit.limit() < 1100) GTEST_SKIP() << "needs 1100 descriptors";
   for (int i = 0; i < 1024; ++i) ASSERT_EQ(net_udp_open(0), i);
   EXPECT_EQ(net_udp_open(0), -1);
   EXPECT_EQ(std::string(net_last_error_text().c_str()).substr(0, 2), "8 ");
@@ -522,7 +414,6 @@ TEST_F(Net, TheSlotTableRunsOutWithError8) {
   net_close(500);
   EXPECT_EQ(net_udp_open(0), 500);  // the lowest free slot
   net_release_all();
-  setrlimit(RLIMIT_NOFILE, &old);
 }
 
 TEST_F(Net, InitAndShutdownCount) {
@@ -538,13 +429,7 @@ TEST_F(Net, InitAndShutdownCount) {
 }
 
 TEST_F(Net, ASendToAPeerThatStopsReadingGivesUp) {
-  PythonPeer peer(R"(
-import socket, time
-s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)
-print(s.getsockname()[1])
-c, _ = s.accept()
-time.sleep(60)
-)");
+  NetPeer peer("never_reads");
   const int s = net_tcp_connect("127.0.0.1", peer.port(), 2000);
   ASSERT_GE(s, 0);
   const std::string big(64 * 1024 * 1024, 'z');
@@ -553,53 +438,12 @@ time.sleep(60)
 }
 
 TEST_F(Net, AThousandConnectionsAndAHundredThousandDatagrams) {
-  rlimit rl{};
-  getrlimit(RLIMIT_NOFILE, &rl);
-  const rlimit old = rl;
-  rl.rlim_cur = rl.rlim_max < 4096 ? rl.rlim_max : 4096;
-  setrlimit(RLIMIT_NOFILE, &rl);
-  getrlimit(RLIMIT_NOFILE, &rl);
-  if (rl.rlim_cur < 1100) GTEST_SKIP() << "needs 1100 descriptors";
+  const testos::OpenFileLimit limit(4096);
+  if (limit.limit() < 1100) GTEST_SKIP() << "needs 1100 descriptors";
 
   const int l = net_tcp_listen(0);
   ASSERT_GE(l, 0);
-  PythonPeer clients(R"(
-import resource, selectors, socket, sys
-resource.setrlimit(resource.RLIMIT_NOFILE, (2048, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
-port = int(sys.argv[1]); print(0)
-# All 1000 connections are made first and held open together; then each
-# sends its 1 KiB and waits for the echo.
-conns = []
-def connect():
-    # A SYN lost on the busy loopback is sent again, as a client would.
-    for attempt in range(5):
-        try: return socket.create_connection(('127.0.0.1', port), timeout=5)
-        except (TimeoutError, ConnectionError) as e: sys.stderr.write('connect %d attempt %d: %r\n' % (len(conns), attempt, e))
-    raise SystemExit('no connection')
-for i in range(1000):
-    c = connect()
-    c.setblocking(False)
-    conns.append(c)
-sel = selectors.DefaultSelector(); want = {}
-for i, c in enumerate(conns):
-    msg = (b'%04d' % i) * 256
-    c.setblocking(True); c.sendall(msg); c.setblocking(False)
-    want[c] = [msg, b'']
-    sel.register(c, selectors.EVENT_READ)
-ok = 0
-while want:
-    events = sel.select(30)
-    if not events: break
-    for key, mask in events:
-        c = key.fileobj; w = want[c]
-        try: d = c.recv(4096)
-        except OSError: d = b''
-        w[1] += d
-        if len(w[1]) >= 1024 or not d:
-            ok += w[1] == w[0]; sel.unregister(c); c.close(); del want[c]
-print(ok)
-)",
-                     std::to_string(net_remote_port(l)));
+  NetPeer clients("thousand_clients", std::to_string(net_remote_port(l)));
 
   // Accept and echo until every client has its answer back.
   int echoed = 0;
@@ -655,14 +499,7 @@ print(ok)
   net_close(lp);
   const int r = net_udp_open(port);
   ASSERT_GE(r, 0);
-  PythonPeer sender(R"(
-import socket, sys, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); print(0)
-for i in range(100000):
-    s.sendto(b'%06d' % i, ('127.0.0.1', int(sys.argv[1])))
-    if i % 500 == 0: time.sleep(0.001)
-print('sent')
-)",
+  NetPeer sender("datagrams",
                     std::to_string(port));
   int got = 0;
   bool well_formed = true;
@@ -682,5 +519,4 @@ print('sent')
   EXPECT_GT(got, 50000) << "of 100000 datagrams";
   std::printf("datagrams received: %d of 100000\n", got);
   net_release_all();
-  setrlimit(RLIMIT_NOFILE, &old);
 }

@@ -1,25 +1,20 @@
 // Helpers for the runtime tests: a private temporary directory per test.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-inline std::string rt_make_temp_dir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/rt_test_XXXXXX";
-  char* made = mkdtemp(tmpl.data());
-  if (!made) return std::string();
-  return std::string(made);
-}
+#include "tests/common/test_os.h"
+
+inline std::string rt_make_temp_dir() { return testos::test_scratch_dir("rt_test_"); }
 
 inline void rt_remove_tree(const std::string& dir) {
   if (dir.size() < 8) return;
-  std::string cmd = "rm -rf '" + dir + "'";
-  (void)std::system(cmd.c_str());
+  testos::remove_tree(dir);
 }
 
 inline std::string rt_read_file(const std::string& path) {
@@ -38,27 +33,19 @@ inline void rt_write_file(const std::string& path, const std::string& bytes) {
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    old_tmpdir_ = old ? old : "";
-    had_tmpdir_ = old != nullptr;
     dir_ = rt_make_temp_dir();
     ASSERT_FALSE(dir_.empty());
-    setenv("TMPDIR", dir_.c_str(), 1);
-    char cwd[4096];
-    old_cwd_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    testos::set_temp_dir_env(dir_);
+    std::error_code ec;
+    old_cwd_ = std::filesystem::current_path(ec);
   }
   void TearDown() override {
-    if (chdir(old_cwd_.c_str()) != 0) {}
-    if (had_tmpdir_) {
-      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
+    std::error_code ec;
+    std::filesystem::current_path(old_cwd_, ec);
+    testos::set_temp_dir_env("");
     rt_remove_tree(dir_);
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string dir_;
-  std::string old_tmpdir_;
-  bool had_tmpdir_ = false;
-  std::string old_cwd_;
+  std::filesystem::path old_cwd_;
 };

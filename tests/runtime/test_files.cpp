@@ -1,12 +1,11 @@
 // VirtualFile over disk files and memory blocks, memory-file names, the media
 // lookup with the archive appended to an executable, and the path commands.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "runtime/runtime_state.h"
@@ -29,7 +28,7 @@ class FilesTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    ASSERT_EQ(0, chdir(dir_.c_str()));
+    std::filesystem::current_path(dir_);
     runtime_release_resolvers();
     runtime_create_resolvers();
   }
@@ -145,7 +144,7 @@ TEST_F(FilesTest, DiskFiles) {
   EXPECT_EQ(0x726f7720, v);  // " wor", little-endian
   EXPECT_EQ(0, f.read(buf, 5));  // only 2 bytes left: fails
   // Backslashes separate directories too.
-  mkdir(path("sub").c_str(), 0755);
+  std::filesystem::create_directory(path("sub"));
   rt_write_file(path("sub/x.txt"), "x");
   EXPECT_EQ(1, f.open_read((dir_ + "\\sub\\x.txt").c_str()));
 }
@@ -153,8 +152,8 @@ TEST_F(FilesTest, DiskFiles) {
 // A named pipe where a file is expected never blocks the program: the open
 // returns at once (with nothing to read), or fails when nobody reads.
 TEST_F(FilesTest, NamedPipesNeverBlock) {
-  ASSERT_EQ(0, mkfifo(path("pipe").c_str(), 0644));
-  alarm(30);  // a blocked open ends this test program instead of hanging it
+  if (!testos::make_named_pipe(path("pipe"))) GTEST_SKIP() << "no named pipes in this system's file system";
+  testos::AlarmGuard alarm(30);  // a blocked open ends this test program instead of hanging it
   VirtualFile f;
   if (f.open_read(path("pipe").c_str())) {
     char b[4];
@@ -162,7 +161,6 @@ TEST_F(FilesTest, NamedPipesNeverBlock) {
   }
   f.close();
   EXPECT_EQ(0, f.open_append(path("pipe").c_str()));
-  alarm(0);
 }
 
 TEST_F(FilesTest, FileExistsAndCurrentDir) {
@@ -170,7 +168,7 @@ TEST_F(FilesTest, FileExistsAndCurrentDir) {
   EXPECT_EQ(1, sys_file_exists(BasicString(path("f.txt").c_str())));
   EXPECT_EQ(0, sys_file_exists(BasicString(dir_.c_str())));
   EXPECT_EQ(0, sys_file_exists(BasicString(path("nope").c_str())));
-  mkdir(path("d").c_str(), 0755);
+  std::filesystem::create_directory(path("d"));
   sys_raise_error(7);
   EXPECT_EQ(1.0, sys_set_current_dir(BasicString(path("d").c_str())));
   EXPECT_EQ(0, g_error_state.code);
@@ -204,7 +202,7 @@ TEST_F(FilesTest, ArchiveLookup) {
   EXPECT_EQ(0, lookup("", out));
 
   // A file on disk wins over the archive.
-  mkdir(path("Media").c_str(), 0755);
+  std::filesystem::create_directory(path("Media"));
   rt_write_file(path("Media/player.png"), "disk");
   ASSERT_EQ(1, lookup("Media/player.png", out));
   EXPECT_EQ("Media/player.png", out);
@@ -360,8 +358,8 @@ TEST_F(FilesTest, DamagedEntryDataGivesAnEmptyFile) {
 }
 
 TEST_F(FilesTest, EntryNamesNeverLeaveTheTemporaryDirectory) {
-  mkdir(path("tmp").c_str(), 0755);
-  setenv("TMPDIR", path("tmp").c_str(), 1);
+  std::filesystem::create_directory(path("tmp"));
+  testos::set_temp_dir_env(path("tmp"));
   use_archive({{"..", "up", "", 0, -1}, {"../evil.txt", "evil", "", 0, -1}, {"a\\b.txt", "bs", "", 0, -1},
                {"/etc.txt", "abs", "", 0, -1}});
   std::string out;
@@ -370,7 +368,7 @@ TEST_F(FilesTest, EntryNamesNeverLeaveTheTemporaryDirectory) {
     EXPECT_EQ(0, runtime_resolve_media_file(*g_runtime.mediaResolver, name, out, false));
   }
   // Nothing was written anywhere: the temp dir is empty, no file beside it.
-  EXPECT_EQ(0, std::system(("test -z \"$(ls -A '" + path("tmp") + "')\"").c_str()));
+  EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
   EXPECT_FALSE(platform_is_file(path("evil.txt").c_str()));
   EXPECT_FALSE(platform_is_file(path("kpxAAevil.txt").c_str()));
 }
@@ -382,14 +380,14 @@ TEST_F(FilesTest, PathsLongerThanTheRecordAreNotShortened) {
   std::string deep = dir_;
   while (deep.size() < 1000) {
     deep += "/" + std::string(std::min<size_t>(200, 1000 - deep.size()), 'd');
-    ASSERT_EQ(0, mkdir(deep.c_str(), 0755));
+    ASSERT_TRUE(std::filesystem::create_directory(deep));
   }
   const std::string data = "song data";
   const std::string entry = "a_rather_long_song_name.mp3";
 
   // The temporary file: its full name does not fit, the shortened name is
   // another file, which must survive the lookups and the release.
-  setenv("TMPDIR", deep.c_str(), 1);
+  testos::set_temp_dir_env(deep);
   use_archive({{entry, data, "", 0, -1}});
   const int32_t stored_size = static_cast<int32_t>(4 + lzo_pack(data).size());
   const std::string full = runtime_archive_temp_name(deep, 300, stored_size, entry);  // first entry: P = 300

@@ -4,8 +4,6 @@
 #include "runtime/load_report.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "core/program_end.h"
 #include "tamblix/errors.h"
 #include "tests/common/read_file.h"
+#include "tests/common/test_os.h"
 
 namespace {
 
@@ -26,17 +25,16 @@ std::string repeat(const std::string& s, int n) {
 class LoadReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tmx_report_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("TMPDIR", dir_.c_str(), 1);
+    dir_ = testos::test_scratch_dir("tmx_report_");
+    ASSERT_FALSE(dir_.empty());
+    testos::set_temp_dir_env(dir_);
     runtime_report_reset_counts();
   }
   void TearDown() override {
     core_debug_channel_override(-1);
     runtime_report_reset_counts();
-    unsetenv("TMPDIR");
-    std::filesystem::remove_all(dir_);
+    testos::set_temp_dir_env("");
+    testos::remove_tree(dir_);
   }
   std::string log() { return read_file(error_log_path()); }
   std::string dir_;

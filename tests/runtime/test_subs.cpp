@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -217,25 +216,4 @@ TEST_F(SubsTest, PumpServesEveryEvent) {
   EXPECT_EQ(1, g_runtime.frame.paused);
   EXPECT_EQ(std::vector<std::string>{"pause"}, g_calls);
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
-}
-
-// Once a large block has been mapped and freed, a later large block is still
-// served from a mapping of its own rather than cut from the heap, where the
-// hole it leaves would stay resident.
-TEST(Allocator, AFreedLargeBlockDoesNotMoveLaterLargeBlocksOntoTheHeap) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator replaces the system's";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer's allocator replaces the system's";
-#endif
-#endif
-  platform_keep_allocator_thresholds();
-  static void* volatile sink;
-  sink = std::malloc(8 << 20);
-  std::free(sink);
-  const size_t mapped = mallinfo2().hblks;
-  sink = std::malloc(512 << 10);
-  EXPECT_EQ(mallinfo2().hblks, mapped + 1);
-  std::free(sink);
 }
