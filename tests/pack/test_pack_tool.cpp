@@ -221,6 +221,7 @@ TEST_F(PackTest, NamesTheEngineCouldNotFindAreRefused) {
   put("ok.txt", "c");
   ASSERT_EQ(0, mkdir(path("in/sub").c_str(), 0755));
   rt_write_file(path("in/sub/x.txt"), "d");
+  for (const char* n : {"c:x.txt", "Nul.txt", "com7", "trail."}) put(n, "w");
   const std::string longname(256, 'n');
   put(longname, "e");
   struct Case {
@@ -229,6 +230,11 @@ TEST_F(PackTest, NamesTheEngineCouldNotFindAreRefused) {
   const std::vector<Case> cases = {
       {"Song.mp3 ok.txt SONG.MP3", "\"Song.mp3\" and \"SONG.MP3\" are the same name ignoring case"},
       {"ok.txt sub/x.txt", "\"sub/x.txt\" has a directory part"},
+      // Names a Windows folder cannot hold as they are.
+      {"ok.txt c:x.txt", "\"c:x.txt\" holds \":\", which names a drive or a file stream on Windows"},
+      {"ok.txt Nul.txt", "\"Nul.txt\" is a device name on Windows"},
+      {"ok.txt com7", "\"com7\" is a device name on Windows"},
+      {"ok.txt trail.", "\"trail.\" ends with a dot or a space"},
       {longname, "is 256 bytes long; entry names have at most 255"},
       {"ok.txt missing.txt", "missing.txt: No such file or directory"},
   };

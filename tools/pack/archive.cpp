@@ -261,6 +261,27 @@ bool valid_entry_name(const std::string& name, std::string& error) {
     error = "\".\" is not a file name";
     return false;
   }
+  // Names every system can hold as a file in the folder extract writes to:
+  // on Windows "C:x" is a file on another drive's working folder, "x:y" a
+  // hidden stream of x, "nul.txt" or "COM1" a device, and a trailing dot or
+  // space is dropped (so "a." would overwrite "a").
+  if (name.find(':') != std::string::npos) {
+    error = quoted_name(name) + " holds \":\", which names a drive or a file stream on Windows";
+    return false;
+  }
+  if (name.back() == '.' || name.back() == ' ') {
+    error = quoted_name(name) + " ends with a dot or a space, which Windows drops from file names";
+    return false;
+  }
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const bool numbered = base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+                        base[3] >= '1' && base[3] <= '9';
+  if (numbered || base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
+    error = quoted_name(name) + " is a device name on Windows";
+    return false;
+  }
   return true;
 }
 
