@@ -1,17 +1,18 @@
 // A sound device on SDL's disk driver: everything mixed goes to a raw file
 // (signed 16-bit stereo at the device rate, 48000 Hz on the disk driver) in a
-// private temporary directory.
+// private temporary directory, read back through device_output.h.
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "audio/sound.h"
 #include "platform/audio_device.h"
+#include "tests/audio/device_output.h"
 #include "tests/common/test_os.h"
 #include "wav_util.h"
 
@@ -26,8 +27,10 @@ class DiskAudio : public ::testing::Test {
     ASSERT_EQ(SDL_Init(0), 0);
     tmx::audio::sound_start(nullptr);
     ASSERT_TRUE(tmx::audio::sound_device_present()) << SDL_GetError();
+    audiotest::device_output_start(out_);
   }
   void TearDown() override {
+    audiotest::device_output_stop();
     tmx::audio::sound_shutdown();
     SDL_Quit();
     std::error_code ec;
@@ -47,11 +50,13 @@ class DiskAudio : public ::testing::Test {
   // The mixed output so far, as (left, right) frames.
   std::vector<std::pair<int, int>> output() {
     std::vector<std::pair<int, int>> frames;
-    std::FILE* f = std::fopen(out_.c_str(), "rb");
-    if (!f) return frames;
-    int16_t lr[2];
-    while (std::fread(lr, sizeof lr, 1, f) == 1) frames.emplace_back(lr[0], lr[1]);
-    std::fclose(f);
+    const std::vector<uint8_t> bytes = audiotest::device_output_bytes();
+    frames.reserve(bytes.size() / 4);
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+      int16_t lr[2];
+      std::memcpy(lr, bytes.data() + at, sizeof lr);
+      frames.emplace_back(lr[0], lr[1]);
+    }
     return frames;
   }
 
@@ -61,11 +66,7 @@ class DiskAudio : public ::testing::Test {
     return static_cast<size_t>(tmx::platform::audio_device_rate()) * static_cast<size_t>(ms) / 1000;
   }
 
-  size_t output_frames() {
-    std::error_code ec;
-    auto n = std::filesystem::file_size(out_, ec);
-    return ec ? 0 : static_cast<size_t>(n / 4);
-  }
+  size_t output_frames() { return audiotest::device_output_size() / 4; }
   // Waits until the device has written at least `frames` frames (at most 5 s),
   // so that slow machines still see the whole stretch asked for.
   void wait_output(size_t frames) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "audio/music.h"
 #include "audio_fixture.h"
@@ -149,14 +148,11 @@ TEST_F(MusicOutput, LoopingWavGoesRoundWithoutGapOrClick) {
 
 // The game's kind of track: an MP3 made by the encoder (with its delay and
 // padding) from the same tone loops without a gap or a click: the decoder
-// drops the encoder's delay and padding.
+// drops the encoder's delay and padding. data/loop500.mp3 is 600 ms of a
+// 500 Hz sine of amplitude 12000 at 44100 Hz (the samples sine16 makes),
+// encoded with `lame -b 192`.
 TEST_F(MusicOutput, LoopingMp3GoesRoundWithoutGapOrClick) {
-  if (std::system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "no lame encoder";
-  wavtest::Fmt f;
-  f.rate = 44100;
-  const std::string wav = file("loop_src.wav", wavtest::wav(f, sine16(500, 44100, 44100 * 6 / 10, 12000)));
-  const std::string mp3 = dir_ + "/loop.mp3";
-  ASSERT_EQ(std::system(("lame --quiet -b 192 '" + wav + "' '" + mp3 + "'").c_str()), 0);
+  const std::string mp3 = testos::native_path(TMX_TEST_DATA "/loop500.mp3");
   const auto left = play_for(mp3, 1, 2500);
   const SeamFigures s = seam_figures(left, device_frames(600), device_frames(10));
   ASSERT_TRUE(s.sounded);
