@@ -1,6 +1,7 @@
 // The packed game on Windows: the DLLs it imports, read from its PE import
 // table, are all Windows' own (found in the system folder), so the one file
-// runs on a machine without the engine, SDL or the MinGW run-time.
+// runs on a machine without the engine, SDL or the MinGW run-time. The
+// normal game, for contrast, imports the engine's DLL.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <gtest/gtest.h>
@@ -94,4 +95,10 @@ TEST(PackedGame, ImportsOnlyWindowsOwnLibraries) {
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(in_system.c_str())) << dll << " is not in the system folder";
   }
   EXPECT_TRUE(kernel) << ::testing::PrintToString(dlls);
+
+  // The normal game, for contrast, needs the engine's DLL.
+  std::vector<std::string> normal;
+  ASSERT_TRUE(read_imports(read_file(testos::native_path(SKORVANE_EXE)), normal));
+  EXPECT_NE(std::find(normal.begin(), normal.end(), "libtamblix.dll"), normal.end())
+      << ::testing::PrintToString(normal);
 }
