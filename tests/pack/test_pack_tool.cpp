@@ -1,9 +1,11 @@
 // The packer against the engine's own reader: files packed with `pack add`
 // come back byte for byte through the engine's lookup; the literal-only
 // stream of incompressible data; refused names; list, extract and check; a
-// second `pack add` replaces the archive. (Hostile inputs that need links and
-// named pipes are in tests/pack/posix/.)
+// second `pack add` replaces the archive; hostile names. (Hostile files, links
+// and named pipes, are in tests/pack/posix/.)
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "tests/pack/pack_tool_util.h"
 
@@ -279,4 +281,83 @@ TEST_F(PackTest, AddingAgainReplacesTheArchive) {
   ASSERT_EQ(pack::Found::ok, pack::read_archive(again, a, error));
   ASSERT_EQ(1u, a.entries.size());
   EXPECT_EQ(static_cast<int64_t>(exe_.size()), a.start);
+}
+
+// Hostile names through the real tool. Every case ends with the status and
+// message it names, prints nothing but plain text (a name's control
+// characters reach no terminal), and leaves what it must not touch as it
+// was: a half-written output, the second of two entries of one name.
+TEST_F(PackTest, ControlCharactersAndRepeatedNamesAreRefused) {
+  const std::string q = "'" + dir() + "/";  // opens a quoted path in the test folder
+  put("ok.txt", "fine");
+  const std::string escape_name = "bad\x1b[2Jname.txt";
+  put(escape_name, "x");
+  // Names that must not reach a terminal or become file names: C0 controls,
+  // a C1 control written as UTF-8, bytes that are not UTF-8.
+  write_archive(path("ctl"), exe_,
+                {{"ok.txt", "ok"},
+                 {"bell\a.txt", "b"},
+                 {"two\nlines.txt", "n"},
+                 {std::string("\xc2\x9b") + "31m.txt", "c1"},
+                 {"caf\xe9.txt", "latin-1"}});
+  write_archive(path("dups"), exe_, {{"Same.txt", "first"}, {"other.txt", "o"}, {"same.TXT", "second"}});
+
+  struct Case {
+    const char* what;
+    std::string args;
+    int code;
+    std::vector<std::string> messages;
+    std::function<void()> after;
+  };
+  const auto nothing_written = [&] { EXPECT_FALSE(platform_is_file(path("out").c_str())); };
+  const std::vector<Case> cases = {
+      {"a control character in a name to pack",
+       "add " + q + "prog' -C " + q + "in' ok.txt '" + escape_name + "' -o " + q + "out'",
+       1,
+       {"refused: \"bad\\x1b[2Jname.txt\" holds a control character (byte 4)"},
+       nothing_written},
+      {"control characters listed",
+       "list " + q + "ctl'",
+       0,
+       {"\nbell\\x07.txt ", "\ntwo\\x0alines.txt ", "\n\\xc2\\x9b31m.txt ", "\ncaf\\xe9.txt "},
+       nullptr},
+      {"control characters checked",
+       "check " + q + "ctl'",
+       1,
+       {"ok       ok.txt\n", "REFUSED  bell\\x07.txt: \"bell\\x07.txt\" holds a control character (byte 5)\n",
+        "REFUSED  caf\\xe9.txt: \"caf\\xe9.txt\" is not UTF-8 text (byte 4)\n",
+        "4 of 5 entries with a name extract refuses\n"},
+       nullptr},
+      {"control characters extracted",
+       "extract " + q + "ctl' " + q + "c'",
+       1,
+       {"skipped: \"two\\x0alines.txt\" holds a control character", "skipped: \"\\xc2\\x9b31m.txt\" holds a control",
+        "1 of 5 entries extracted"},
+       [&] { EXPECT_EQ((std::vector<std::string>{"ok.txt"}), folder(path("c"))); }},
+      {"two entries of one name checked",
+       "check " + q + "dups'",
+       1,
+       {"ok       Same.txt\n", "ok       other.txt\n",
+        "REFUSED  same.TXT: \"same.TXT\" (entry 3) is the name of entry 1 ignoring case; the engine only ever serves "
+        "the first\n"},
+       nullptr},
+      {"two entries of one name extracted",
+       "extract " + q + "dups' " + q + "d'",
+       1,
+       {"skipped: \"same.TXT\" (entry 3) is the name of entry 1", "2 of 3 entries extracted"},
+       [&] {
+         EXPECT_EQ((std::vector<std::string>{"Same.txt", "other.txt"}), folder(path("d")));
+         EXPECT_EQ("first", rt_read_file(path("d/Same.txt"))) << "the entry the engine serves";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run(c.args, dir());
+    EXPECT_EQ(c.code, r.code) << r.out;
+    for (const std::string& m : c.messages) EXPECT_NE(std::string::npos, r.out.find(m)) << m << "\nin:\n" << r.out;
+    const bool plain =
+        std::all_of(r.out.begin(), r.out.end(), [](char ch) { return ch == '\n' || (ch >= 0x20 && ch < 0x7f); });
+    EXPECT_TRUE(plain) << "raw control or non-ASCII bytes in the output:\n" << r.out;
+    if (c.after) c.after();
+  }
 }

@@ -1,6 +1,5 @@
 // Hostile inputs to the packer that need POSIX files: hard and symbolic
-// links at the names of extracted files, named pipes; and names with control
-// characters or two entries of one name.
+// links at the names of extracted files, named pipes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -38,18 +37,15 @@ Result run(const std::string& args, const std::string& dir, int limit_s) {
 
 }  // namespace
 
-// Hostile inputs through the real tool, each run bounded by a timeout (a
+// Hostile files through the real tool, each run bounded by a timeout (a
 // named pipe, once opened for reading, waits for a writer for ever). Every
 // case ends with the status and message it names, prints nothing but plain
-// text (a name's control characters reach no terminal), and leaves what it
-// must not touch as it was: a file outside the target folder, a half-written
-// output, the second of two entries of one name.
-TEST_F(PackTest, HostileInputsAreRefusedWithoutHarm) {
+// text, and leaves what it must not touch as it was: a file outside the
+// target folder, a half-written output.
+TEST_F(PackTest, LinksAndNamedPipesAreRefusedWithoutHarm) {
   const std::string q = "'" + dir() + "/";  // opens a quoted path in the test folder
   put("ok.txt", "fine");
   ASSERT_EQ(0, mkfifo(path("in/pipe").c_str(), 0644));
-  const std::string escape_name = "bad\x1b[2Jname.txt";
-  put(escape_name, "x");
 
   // Files outside the target folder, reached from inside it by a hard link
   // and a symbolic link at the names of two entries.
@@ -59,16 +55,6 @@ TEST_F(PackTest, HostileInputsAreRefusedWithoutHarm) {
   ASSERT_EQ(0, link(path("outside.txt").c_str(), path("x/linked.txt").c_str()));
   ASSERT_EQ(0, symlink("../outside2.txt", path("x/sym.txt").c_str()));
   write_archive(path("links"), exe_, {{"linked.txt", "from the archive"}, {"sym.txt", "also from the archive"}});
-  // Names that must not reach a terminal or become file names: C0 controls,
-  // a C1 control written as UTF-8, bytes that are not UTF-8.
-  write_archive(path("ctl"), exe_,
-                {{"ok.txt", "ok"},
-                 {"bell\a.txt", "b"},
-                 {"two\nlines.txt", "n"},
-                 {std::string("\xc2\x9b") + "31m.txt", "c1"},
-                 {"caf\xe9.txt", "latin-1"}});
-  write_archive(path("dups"), exe_, {{"Same.txt", "first"}, {"other.txt", "o"}, {"same.TXT", "second"}});
-
   struct Case {
     const char* what;
     std::string args;
@@ -109,44 +95,6 @@ TEST_F(PackTest, HostileInputsAreRefusedWithoutHarm) {
        1,
        {"in/pipe: not a regular file (a named pipe)"},
        [&] { EXPECT_FALSE(platform_is_directory(path("p").c_str())); }},
-      {"a control character in a name to pack",
-       "add " + q + "prog' -C " + q + "in' ok.txt '" + escape_name + "' -o " + q + "out'",
-       1,
-       {"refused: \"bad\\x1b[2Jname.txt\" holds a control character (byte 4)"},
-       nothing_written},
-      {"control characters listed",
-       "list " + q + "ctl'",
-       0,
-       {"\nbell\\x07.txt ", "\ntwo\\x0alines.txt ", "\n\\xc2\\x9b31m.txt ", "\ncaf\\xe9.txt "},
-       nullptr},
-      {"control characters checked",
-       "check " + q + "ctl'",
-       1,
-       {"ok       ok.txt\n", "REFUSED  bell\\x07.txt: \"bell\\x07.txt\" holds a control character (byte 5)\n",
-        "REFUSED  caf\\xe9.txt: \"caf\\xe9.txt\" is not UTF-8 text (byte 4)\n",
-        "4 of 5 entries with a name extract refuses\n"},
-       nullptr},
-      {"control characters extracted",
-       "extract " + q + "ctl' " + q + "c'",
-       1,
-       {"skipped: \"two\\x0alines.txt\" holds a control character", "skipped: \"\\xc2\\x9b31m.txt\" holds a control",
-        "1 of 5 entries extracted"},
-       [&] { EXPECT_EQ((std::vector<std::string>{"ok.txt"}), folder(path("c"))); }},
-      {"two entries of one name checked",
-       "check " + q + "dups'",
-       1,
-       {"ok       Same.txt\n", "ok       other.txt\n",
-        "REFUSED  same.TXT: \"same.TXT\" (entry 3) is the name of entry 1 ignoring case; the engine only ever serves "
-        "the first\n"},
-       nullptr},
-      {"two entries of one name extracted",
-       "extract " + q + "dups' " + q + "d'",
-       1,
-       {"skipped: \"same.TXT\" (entry 3) is the name of entry 1", "2 of 3 entries extracted"},
-       [&] {
-         EXPECT_EQ((std::vector<std::string>{"Same.txt", "other.txt"}), folder(path("d")));
-         EXPECT_EQ("first", rt_read_file(path("d/Same.txt"))) << "the entry the engine serves";
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
