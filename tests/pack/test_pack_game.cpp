@@ -105,16 +105,21 @@ std::future<int> launch(const std::string& exe, const std::string& dir, const st
 }
 
 // The game copied alone into a fresh directory, with a TMPDIR of its own
-// (unless one is given), started in the background.
+// (unless one is given) by place(), started in the background by start().
+// Games started together are all placed first: on Windows a program started
+// while another's file is still open for writing inherits that handle, and
+// the other then cannot start (its file is in use).
 struct Game {
   std::string dir, tmp, exe;
+  std::vector<std::string> args;
   std::future<int> running_;
   int exit_code = -1;
   std::string out, log, state_text;
   Json state;
 
-  void start(const std::string& program, const std::string& bytes, const std::vector<std::string>& args,
+  void place(const std::string& program, const std::string& bytes, const std::vector<std::string>& game_args,
              const std::string& shared_tmp = "") {
+    args = game_args;
     dir = scratch_dir();
     tmp = shared_tmp;
     if (tmp.empty()) {
@@ -123,8 +128,8 @@ struct Game {
     }
     exe = dir + "/" + program;
     write_file(exe, bytes);
-    running_ = launch(exe, dir, tmp, args);
   }
+  void start() { running_ = launch(exe, dir, tmp, args); }
   bool running() {
     if (!running_.valid()) return false;
     if (running_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
@@ -199,7 +204,8 @@ const std::vector<std::string> start_run(const std::string& dir, int frames) {
 TEST(PackedGame, PlaysTheDemoReplayAloneLikeTheNormalGame) {
   const std::vector<std::string> args = {"--replay", "demo-replay.txt", "--fast", "--frames", "3200"};
   Game packed, normal;
-  packed.start(SKORVANE_PACKED_NAME, packed_bytes(), args);
+  packed.place(SKORVANE_PACKED_NAME, packed_bytes(), args);
+  packed.start();
   // The normal game in its build directory, its Media/ beside it.
   const std::string normal_dir = scratch_dir();
   normal.dir = normal_dir;
@@ -235,8 +241,10 @@ TEST(PackedGame, TwoCopiesAtOnceBothPlayMusic) {
   Game a, b;
   const std::string script_dir = scratch_dir();
   const std::vector<std::string> args = start_run(script_dir, 240);
-  a.start(SKORVANE_PACKED_NAME, packed_bytes(), args, tmp);
-  b.start(SKORVANE_PACKED_NAME, packed_bytes(), args, tmp);
+  a.place(SKORVANE_PACKED_NAME, packed_bytes(), args, tmp);
+  b.place(SKORVANE_PACKED_NAME, packed_bytes(), args, tmp);
+  a.start();
+  b.start();
   TempWatch watch;
   while (a.running() | b.running()) {
     watch.look(tmp);
@@ -305,8 +313,9 @@ TEST(PackedGame, DamagedArchivesNeverCrashIt) {
     std::vector<Game> games(std::min<size_t>(2, cases.size() - i));
     for (size_t k = 0; k < games.size(); ++k) {
       const std::string script_dir = scratch_dir();
-      games[k].start(program_name("skorvane-damaged"), cases[i + k].bytes, start_run(script_dir, 60));
+      games[k].place(program_name("skorvane-damaged"), cases[i + k].bytes, start_run(script_dir, 60));
     }
+    for (Game& g : games) g.start();
     for (size_t k = 0; k < games.size(); ++k) {
       SCOPED_TRACE(cases[i + k].what);
       games[k].wait();
