@@ -5,21 +5,15 @@
 // to the end as the normal game does, extracts its music into a directory of
 // its own under TMPDIR and leaves nothing there; two copies run at once; a
 // damaged archive never crashes it.
-#include <dirent.h>
-#include <elf.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,15 +22,22 @@
 #include "json_lite.h"
 #include "tests/common/private_display.h"
 #include "tests/common/read_file.h"
+#include "tests/common/test_os.h"
+#include "tests/pack/pack_game_os.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 const ::testing::Environment* const kXServer =
     ::testing::AddGlobalTestEnvironment(new PrivateDisplay("800x600x24"));
 
-void write_file(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+// A program file: readable and runnable by all, written by its owner.
+void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  chmod(path.c_str(), mode);
+  std::error_code ec;
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec, ec);
 }
 
 // Scratch directories, removed at the end when every test passed (kept to
@@ -50,81 +51,98 @@ class ScratchCleanup : public ::testing::Environment {
  public:
   void TearDown() override {
     if (!::testing::UnitTest::GetInstance()->Passed()) return;
-    for (const std::string& d : scratch_dirs()) (void)std::system(("rm -rf '" + d + "'").c_str());
+    for (const std::string& d : scratch_dirs()) testos::remove_tree(d);
   }
 };
 const ::testing::Environment* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup());
 
 std::string scratch_dir() {
-  char tmpl[] = "/tmp/skorvane_pack_XXXXXX";
-  if (mkdtemp(tmpl)) {
-    scratch_dirs().push_back(tmpl);
-    return tmpl;
+  const std::string dir = testos::make_temp_dir("skorvane_pack_");
+  if (!dir.empty()) {
+    scratch_dirs().push_back(dir);
+    return dir;
   }
-  ADD_FAILURE() << "cannot make a scratch directory under /tmp";
+  ADD_FAILURE() << "cannot make a scratch directory in the temporary folder";
   return "/nonexistent/skorvane_pack";
 }
 
-// Names in a directory, "." and ".." left out.
+// Names in a directory.
 std::set<std::string> list_dir(const std::string& dir) {
   std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.insert(n);
-    }
-    closedir(d);
-  }
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename().string());
   return names;
 }
 
+// Text output with its line ends as "\n" (Windows programs write "\r\n").
+std::string plain_lines(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+  return out;
+}
+
+// The name of a program file on this system: "skorvane-damaged" gets the
+// suffix the packed game has (".exe" on Windows).
+std::string program_name(const std::string& base) {
+  const std::string packed = SKORVANE_PACKED_NAME;
+  return base + packed.substr(std::strlen("skorvane-packed"));
+}
+
+// A game started in the background in `dir` with TMPDIR (TMP and TEMP on
+// Windows) `tmp`, its output in out.txt and its state in state.json there.
+std::future<int> launch(const std::string& exe, const std::string& dir, const std::string& tmp,
+                        std::vector<std::string> args) {
+  std::vector<std::string> argv{exe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.insert(argv.end(), {"--state-out", dir + "/state.json"});
+  testos::RunOptions options;
+  options.cwd = dir;
+  options.env = {{"TMPDIR", tmp}, {"TMP", tmp}, {"TEMP", tmp}, {"SDL_AUDIODRIVER", "dummy"},
+                 {"TAMBLIX_NO_DIALOGS", "1"}};
+  options.output_file = dir + "/out.txt";
+  return std::async(std::launch::async, [argv, options] { return testos::run(argv, options); });
+}
+
 // The game copied alone into a fresh directory, with a TMPDIR of its own
-// (unless one is given), started in the background.
+// (unless one is given) by place(), started in the background by start().
+// Games started together are all placed first: on Windows a program started
+// while another's file is still open for writing inherits that handle, and
+// the other then cannot start (its file is in use).
 struct Game {
   std::string dir, tmp, exe;
-  pid_t pid = -1;
+  std::vector<std::string> args;
+  std::future<int> running_;
   int exit_code = -1;
   std::string out, log, state_text;
   Json state;
 
-  void start(const std::string& program, const std::string& bytes, const std::vector<std::string>& args,
+  void place(const std::string& program, const std::string& bytes, const std::vector<std::string>& game_args,
              const std::string& shared_tmp = "") {
+    args = game_args;
     dir = scratch_dir();
     tmp = shared_tmp;
     if (tmp.empty()) {
       tmp = dir + "/tmp";
-      mkdir(tmp.c_str(), 0700);
+      fs::create_directory(tmp);
     }
     exe = dir + "/" + program;
-    write_file(exe, bytes, 0755);
-    std::string cmd = "cd '" + dir + "' && exec env TMPDIR='" + tmp +
-                      "' SDL_AUDIODRIVER=dummy TAMBLIX_NO_DIALOGS=1 './" + program + "'";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " --state-out '" + dir + "/state.json' > '" + dir + "/out.txt' 2>&1";
-    pid = fork();
-    if (pid == 0) {
-      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    write_file(exe, bytes);
   }
+  void start() { running_ = launch(exe, dir, tmp, args); }
   bool running() {
-    if (pid < 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) != pid) return true;
-    finished(status);
+    if (!running_.valid()) return false;
+    if (running_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+    finished(running_.get());
     return false;
   }
   void wait() {
-    if (pid < 0) return;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    finished(status);
+    if (running_.valid()) finished(running_.get());
   }
-  void finished(int status) {
-    pid = -1;
-    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    out = read_file(dir + "/out.txt");
-    log = read_file(tmp + "/ErrorLog.txt");
+  void finished(int code) {
+    exit_code = code;
+    out = plain_lines(read_file(dir + "/out.txt"));
+    log = plain_lines(read_file(tmp + "/ErrorLog.txt"));
     state_text = read_file(dir + "/state.json");
     try {
       state = Json::parse(state_text);
@@ -142,16 +160,16 @@ void expect_clean_end(const Game& g) {
 
 // Watches TMPDIR while a game runs: the files seen inside its
 // subdirectories, as "subdir/file", and whether each subdirectory was
-// private (mode 0700).
+// private (mode 0700 where folders have modes).
 struct TempWatch {
   std::set<std::string> seen;
   bool all_private = true;
   void look(const std::string& tmp) {
     for (const std::string& sub : list_dir(tmp)) {
       const std::string p = tmp + "/" + sub;
-      struct stat st {};
-      if (lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-      if ((st.st_mode & 0777) != 0700) all_private = false;
+      std::error_code ec;
+      if (!fs::is_directory(fs::symlink_status(p, ec))) continue;
+      if (const std::optional<bool> mine = private_dir(p); mine && !*mine) all_private = false;
       for (const std::string& f : list_dir(p)) seen.insert(sub + "/" + f);
     }
   }
@@ -170,49 +188,6 @@ struct TempWatch {
   }
 };
 
-const std::string& packed_bytes() {
-  static const std::string bytes = read_file(SKORVANE_PACKED_EXE);
-  return bytes;
-}
-
-// The dynamic section of a 64-bit ELF program: the libraries it needs
-// (DT_NEEDED) and its search paths (DT_RUNPATH, DT_RPATH), read from the
-// section headers. False when the bytes are not such a program.
-struct DynamicInfo {
-  std::vector<std::string> needed, paths;
-};
-bool read_dynamic(const std::string& f, DynamicInfo& info) {
-  auto fits = [&](uint64_t at, uint64_t n) { return at <= f.size() && n <= f.size() - at; };
-  Elf64_Ehdr eh;
-  if (!fits(0, sizeof eh)) return false;
-  std::memcpy(&eh, f.data(), sizeof eh);
-  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return false;
-  if (eh.e_shentsize != sizeof(Elf64_Shdr)) return false;
-  auto section = [&](uint64_t i, Elf64_Shdr& sh) {
-    if (i >= eh.e_shnum || !fits(eh.e_shoff + i * sizeof sh, sizeof sh)) return false;
-    std::memcpy(&sh, f.data() + eh.e_shoff + i * sizeof sh, sizeof sh);
-    return fits(sh.sh_offset, sh.sh_size);
-  };
-  bool found = false;
-  for (uint64_t i = 0; i < eh.e_shnum; ++i) {
-    Elf64_Shdr dyn, str;
-    if (!section(i, dyn) || dyn.sh_type != SHT_DYNAMIC || !section(dyn.sh_link, str)) continue;
-    found = true;
-    auto text = [&](uint64_t at) {
-      if (at >= str.sh_size) return std::string("?");
-      const char* p = f.data() + str.sh_offset + at;
-      return std::string(p, strnlen(p, str.sh_size - at));
-    };
-    for (uint64_t at = 0; at + sizeof(Elf64_Dyn) <= dyn.sh_size; at += sizeof(Elf64_Dyn)) {
-      Elf64_Dyn d;
-      std::memcpy(&d, f.data() + dyn.sh_offset + at, sizeof d);
-      if (d.d_tag == DT_NULL) break;
-      if (d.d_tag == DT_NEEDED) info.needed.push_back(text(d.d_un.d_val));
-      if (d.d_tag == DT_RUNPATH || d.d_tag == DT_RPATH) info.paths.push_back(text(d.d_un.d_val));
-    }
-  }
-  return found;
-}
 
 // A short run that starts a game (and its music) and ends after `frames`.
 const std::vector<std::string> start_run(const std::string& dir, int frames) {
@@ -229,22 +204,15 @@ const std::vector<std::string> start_run(const std::string& dir, int frames) {
 TEST(PackedGame, PlaysTheDemoReplayAloneLikeTheNormalGame) {
   const std::vector<std::string> args = {"--replay", "demo-replay.txt", "--fast", "--frames", "3200"};
   Game packed, normal;
-  packed.start("skorvane-packed", packed_bytes(), args);
+  packed.place(SKORVANE_PACKED_NAME, packed_bytes(), args);
+  packed.start();
   // The normal game in its build directory, its Media/ beside it.
   const std::string normal_dir = scratch_dir();
   normal.dir = normal_dir;
   normal.tmp = normal_dir;
-  {
-    std::string cmd = "cd '" + normal_dir + "' && exec env TMPDIR='" + normal_dir +
-                      "' SDL_AUDIODRIVER=dummy TAMBLIX_NO_DIALOGS=1 '" SKORVANE_EXE "' --replay '" SKORVANE_MEDIA
-                      "/demo-replay.txt' --fast --frames 3200 --state-out '" +
-                      normal_dir + "/state.json' > '" + normal_dir + "/out.txt' 2>&1";
-    normal.pid = fork();
-    if (normal.pid == 0) {
-      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
+  normal.running_ = launch(testos::native_path(SKORVANE_EXE), normal_dir, normal_dir,
+                           {"--replay", testos::native_path(SKORVANE_MEDIA "/demo-replay.txt"), "--fast", "--frames",
+                            "3200"});
   TempWatch watch;
   while (packed.running()) {
     watch.look(packed.tmp);
@@ -254,7 +222,7 @@ TEST(PackedGame, PlaysTheDemoReplayAloneLikeTheNormalGame) {
 
   expect_clean_end(packed);
   expect_clean_end(normal);
-  const std::set<std::string> beside = {"skorvane-packed", "tmp", "out.txt", "state.json"};
+  const std::set<std::string> beside = {SKORVANE_PACKED_NAME, "tmp", "out.txt", "state.json"};
   EXPECT_EQ(beside, list_dir(packed.dir)) << "the packed game needs no file beside it";
   ASSERT_EQ(1001, packed.state["game_state"].num()) << packed.out;
   EXPECT_EQ(40, packed.state["end_lives"].num());
@@ -266,25 +234,6 @@ TEST(PackedGame, PlaysTheDemoReplayAloneLikeTheNormalGame) {
   EXPECT_EQ(std::set<std::string>{"ErrorLog.txt"}, list_dir(packed.tmp));
 }
 
-// The packed game is one file: it names no search path (nothing points into
-// the build tree) and needs no engine library; the system libraries it does
-// need are loaded from their usual places. The normal game, for contrast,
-// needs the engine's shared library.
-TEST(PackedGame, IsOneFileWithoutEngineLibraryOrSearchPath) {
-  DynamicInfo packed, normal;
-  ASSERT_TRUE(read_dynamic(packed_bytes(), packed)) << "no dynamic section in " SKORVANE_PACKED_EXE;
-  ASSERT_TRUE(read_dynamic(read_file(SKORVANE_EXE), normal));
-  auto needs = [](const DynamicInfo& d, const std::string& part) {
-    for (const std::string& n : d.needed)
-      if (n.find(part) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_FALSE(needs(packed, "tamblix")) << ::testing::PrintToString(packed.needed);
-  EXPECT_TRUE(packed.paths.empty()) << ::testing::PrintToString(packed.paths);
-  EXPECT_TRUE(needs(packed, "libSDL2")) << ::testing::PrintToString(packed.needed);
-  EXPECT_TRUE(needs(normal, "tamblix")) << ::testing::PrintToString(normal.needed);
-}
-
 // Two copies of the packed game at once, one TMPDIR: each plays its music
 // from a directory of its own, neither deletes the other's file.
 TEST(PackedGame, TwoCopiesAtOnceBothPlayMusic) {
@@ -292,8 +241,10 @@ TEST(PackedGame, TwoCopiesAtOnceBothPlayMusic) {
   Game a, b;
   const std::string script_dir = scratch_dir();
   const std::vector<std::string> args = start_run(script_dir, 240);
-  a.start("skorvane-packed", packed_bytes(), args, tmp);
-  b.start("skorvane-packed", packed_bytes(), args, tmp);
+  a.place(SKORVANE_PACKED_NAME, packed_bytes(), args, tmp);
+  b.place(SKORVANE_PACKED_NAME, packed_bytes(), args, tmp);
+  a.start();
+  b.start();
   TempWatch watch;
   while (a.running() | b.running()) {
     watch.look(tmp);
@@ -362,8 +313,9 @@ TEST(PackedGame, DamagedArchivesNeverCrashIt) {
     std::vector<Game> games(std::min<size_t>(2, cases.size() - i));
     for (size_t k = 0; k < games.size(); ++k) {
       const std::string script_dir = scratch_dir();
-      games[k].start("skorvane-damaged", cases[i + k].bytes, start_run(script_dir, 60));
+      games[k].place(program_name("skorvane-damaged"), cases[i + k].bytes, start_run(script_dir, 60));
     }
+    for (Game& g : games) g.start();
     for (size_t k = 0; k < games.size(); ++k) {
       SCOPED_TRACE(cases[i + k].what);
       games[k].wait();

@@ -1,137 +1,15 @@
 // The packer against the engine's own reader: files packed with `pack add`
 // come back byte for byte through the engine's lookup; the literal-only
 // stream of incompressible data; refused names; list, extract and check; a
-// second `pack add` replaces the archive; hostile inputs (links at extracted
-// names, named pipes, control characters in names, two entries of one name).
-#include <dirent.h>
+// second `pack add` replaces the archive; hostile names. (Hostile files, links
+// and named pipes, are in tests/pack/posix/.)
 #include <gtest/gtest.h>
-#include <lzo/lzo1x.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdint>
 #include <functional>
-#include <random>
-#include <string>
-#include <vector>
 
-#include "archive.h"
-#include "runtime/runtime_state.h"
-#include "runtime/virtual_file.h"
-#include "tests/runtime/rt_test_util.h"
+#include "tests/pack/pack_tool_util.h"
 
-namespace {
-
-struct Result {
-  int code = -1;
-  std::string out;  // standard output and error
-  bool timed_out = false;
-};
-
-// Runs the tool with `args` (quoted for the shell by the caller), ended by a
-// timeout when it does not finish within `limit_s` seconds: a tool that waits
-// for ever shows as timed_out instead of hanging the test.
-Result run(const std::string& args, const std::string& dir, int limit_s = 240) {
-  const std::string cmd =
-      "timeout -k 5 " + std::to_string(limit_s) + " '" PACK_EXE "' " + args + " > '" + dir + "/pack.out' 2>&1";
-  const int status = std::system(cmd.c_str());
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return {code, rt_read_file(dir + "/pack.out"), code == 124 || code == 128 + SIGKILL};
-}
-
-std::string random_bytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng() & 0xFF);
-  return s;
-}
-
-// Text of a few hundred short words: compresses, but not trivially.
-std::string wordy_text(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<std::string> words;
-  for (int i = 0; i < 400; ++i) {
-    std::string w;
-    for (int k = 2 + static_cast<int>(rng() % 8); k > 0; --k) w += static_cast<char>('a' + rng() % 12);
-    words.push_back(w + " ");
-  }
-  std::string s;
-  s.reserve(n + 16);
-  while (s.size() < n) s += words[rng() % words.size()];
-  s.resize(n);
-  return s;
-}
-
-std::string unpack(const std::string& stream, size_t expected) {
-  std::string out(expected + 1, '\0');
-  lzo_uint n = out.size();
-  const int rc = lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(),
-                                       reinterpret_cast<unsigned char*>(out.data()), &n, nullptr);
-  if (rc != LZO_E_OK) return "<lzo error " + std::to_string(rc) + ">";
-  out.resize(n);
-  return out;
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> folder(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// An archive holding `entries` (name, data) as they are, appended to `program`:
-// what a hostile or careless packer could write.
-void write_archive(const std::string& file, const std::string& program,
-                   const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::vector<pack::PackedFile> files;
-  for (const auto& [name, data] : entries) {
-    pack::PackedFile f;
-    f.name = name;
-    f.stream = pack::lzo_literal_stream(data);
-    f.unpacked = static_cast<int32_t>(data.size());
-    files.push_back(f);
-  }
-  std::string tail, error;
-  ASSERT_TRUE(pack::build_archive(files, tail, error)) << error;
-  rt_write_file(file, program + tail);
-}
-
-std::string read_vf(const std::string& name) {
-  VirtualFile f;
-  if (!f.open_read(name.c_str())) return "<unopenable>";
-  std::string s(static_cast<size_t>(f.size), '\0');
-  if (f.size > 0 && !f.read(s.data(), f.size)) return "<unreadable>";
-  return s;
-}
-
-class PackTest : public TempDirTest {
- protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ASSERT_EQ(0, mkdir(path("in").c_str(), 0755));
-    // A stand-in for a program: the archive goes after whatever it holds.
-    exe_ = "\x7f" "ELF program bytes " + random_bytes(5000, 1);
-    rt_write_file(path("prog"), exe_);
-  }
-  void TearDown() override {
-    runtime_release_resolvers();
-    TempDirTest::TearDown();
-  }
-  void put(const std::string& name, const std::string& data) { rt_write_file(path("in/" + name), data); }
-  std::string dir() const { return dir_; }
-  std::string exe_;
-};
-
-}  // namespace
+using namespace packtest;
 
 // Every literal-only stream unpacks to its data, at the length rule of the
 // format: one header byte up to 238 bytes, else 0, a zero per 255 bytes past
@@ -183,9 +61,9 @@ TEST_F(PackTest, RoundTripThroughTheEngineLookup) {
   }
   const Result r = run("add '" + path("prog") + "' -C '" + path("in") + "'" + names + " -o '" + path("out") + "'", dir());
   ASSERT_EQ(0, r.code) << r.out;
-  struct stat st {};
-  ASSERT_EQ(0, stat(path("out").c_str(), &st));
-  EXPECT_NE(0u, st.st_mode & S_IXUSR) << "the packed program must be executable";
+  if (const std::optional<bool> x = owner_may_execute(path("out"))) {
+    EXPECT_TRUE(*x) << "the packed program must be executable";
+  }
   const std::string packed = rt_read_file(path("out"));
   ASSERT_EQ(exe_, packed.substr(0, exe_.size())) << "the program itself is copied unchanged";
   // The directory position is stored negative.
@@ -219,7 +97,7 @@ TEST_F(PackTest, NamesTheEngineCouldNotFindAreRefused) {
   put("Song.mp3", "a");
   put("SONG.MP3", "b");
   put("ok.txt", "c");
-  ASSERT_EQ(0, mkdir(path("in/sub").c_str(), 0755));
+  ASSERT_TRUE(std::filesystem::create_directory(path("in/sub")));
   rt_write_file(path("in/sub/x.txt"), "d");
   for (const char* n : {"c:x.txt", "Nul.txt", "com7", "trail."}) put(n, "w");
   const std::string longname(256, 'n');
@@ -327,7 +205,7 @@ TEST_F(PackTest, ListExtractAndCheck) {
   std::string tail;
   ASSERT_TRUE(pack::build_archive(hostile, tail, error));
   rt_write_file(path("hostile"), exe_ + tail);
-  ASSERT_EQ(0, mkdir(path("z").c_str(), 0755));
+  ASSERT_TRUE(std::filesystem::create_directory(path("z")));
   r = run("extract '" + path("hostile") + "' '" + path("z/in") + "'", dir());
   EXPECT_EQ(1, r.code);
   EXPECT_NE(std::string::npos, r.out.find("skipped: \"../evil.txt\" has a directory part")) << r.out;
@@ -411,27 +289,15 @@ TEST_F(PackTest, AddingAgainReplacesTheArchive) {
   EXPECT_EQ(static_cast<int64_t>(exe_.size()), a.start);
 }
 
-// Hostile inputs through the real tool, each run bounded by a timeout (a
-// named pipe, once opened for reading, waits for a writer for ever). Every
-// case ends with the status and message it names, prints nothing but plain
-// text (a name's control characters reach no terminal), and leaves what it
-// must not touch as it was: a file outside the target folder, a half-written
-// output, the second of two entries of one name.
-TEST_F(PackTest, HostileInputsAreRefusedWithoutHarm) {
+// Hostile names through the real tool. Every case ends with the status and
+// message it names, prints nothing but plain text (a name's control
+// characters reach no terminal), and leaves what it must not touch as it
+// was: a half-written output, the second of two entries of one name.
+TEST_F(PackTest, ControlCharactersAndRepeatedNamesAreRefused) {
   const std::string q = "'" + dir() + "/";  // opens a quoted path in the test folder
   put("ok.txt", "fine");
-  ASSERT_EQ(0, mkfifo(path("in/pipe").c_str(), 0644));
   const std::string escape_name = "bad\x1b[2Jname.txt";
   put(escape_name, "x");
-
-  // Files outside the target folder, reached from inside it by a hard link
-  // and a symbolic link at the names of two entries.
-  rt_write_file(path("outside.txt"), "outside");
-  rt_write_file(path("outside2.txt"), "outside2");
-  ASSERT_EQ(0, mkdir(path("x").c_str(), 0755));
-  ASSERT_EQ(0, link(path("outside.txt").c_str(), path("x/linked.txt").c_str()));
-  ASSERT_EQ(0, symlink("../outside2.txt", path("x/sym.txt").c_str()));
-  write_archive(path("links"), exe_, {{"linked.txt", "from the archive"}, {"sym.txt", "also from the archive"}});
   // Names that must not reach a terminal or become file names: C0 controls,
   // a C1 control written as UTF-8, bytes that are not UTF-8.
   write_archive(path("ctl"), exe_,
@@ -451,37 +317,6 @@ TEST_F(PackTest, HostileInputsAreRefusedWithoutHarm) {
   };
   const auto nothing_written = [&] { EXPECT_FALSE(platform_is_file(path("out").c_str())); };
   const std::vector<Case> cases = {
-      {"links at the names of extracted files are replaced, not written through",
-       "extract " + q + "links' " + q + "x'",
-       0,
-       {"2 of 2 entries extracted"},
-       [&] {
-         EXPECT_EQ("outside", rt_read_file(path("outside.txt")));
-         EXPECT_EQ("outside2", rt_read_file(path("outside2.txt")));
-         EXPECT_EQ("from the archive", rt_read_file(path("x/linked.txt")));
-         struct stat st {};
-         ASSERT_EQ(0, lstat(path("x/sym.txt").c_str(), &st));
-         EXPECT_TRUE(S_ISREG(st.st_mode));
-         EXPECT_EQ("also from the archive", rt_read_file(path("x/sym.txt")));
-         EXPECT_EQ((std::vector<std::string>{"linked.txt", "sym.txt"}), folder(path("x")));
-       }},
-      {"a named pipe to pack",
-       "add " + q + "prog' -C " + q + "in' ok.txt pipe -o " + q + "out'",
-       1,
-       {"in/pipe: not a regular file (a named pipe)"},
-       nothing_written},
-      {"a named pipe as the program",
-       "add " + q + "in/pipe' -C " + q + "in' ok.txt -o " + q + "out'",
-       1,
-       {"in/pipe: not a regular file (a named pipe)"},
-       nothing_written},
-      {"list of a named pipe", "list " + q + "in/pipe'", 1, {"in/pipe: not a regular file (a named pipe)"}, nullptr},
-      {"check of a named pipe", "check " + q + "in/pipe'", 1, {"in/pipe: not a regular file (a named pipe)"}, nullptr},
-      {"extract of a named pipe",
-       "extract " + q + "in/pipe' " + q + "p'",
-       1,
-       {"in/pipe: not a regular file (a named pipe)"},
-       [&] { EXPECT_FALSE(platform_is_directory(path("p").c_str())); }},
       {"a control character in a name to pack",
        "add " + q + "prog' -C " + q + "in' ok.txt '" + escape_name + "' -o " + q + "out'",
        1,
@@ -523,11 +358,7 @@ TEST_F(PackTest, HostileInputsAreRefusedWithoutHarm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Result r = run(c.args, dir(), 20);
-    if (r.timed_out) {
-      ADD_FAILURE() << "the tool did not finish: " << r.out;
-      continue;
-    }
+    const Result r = run(c.args, dir());
     EXPECT_EQ(c.code, r.code) << r.out;
     for (const std::string& m : c.messages) EXPECT_NE(std::string::npos, r.out.find(m)) << m << "\nin:\n" << r.out;
     const bool plain =
