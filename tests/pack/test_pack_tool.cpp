@@ -99,7 +99,6 @@ TEST_F(PackTest, NamesTheEngineCouldNotFindAreRefused) {
   put("ok.txt", "c");
   ASSERT_TRUE(std::filesystem::create_directory(path("in/sub")));
   rt_write_file(path("in/sub/x.txt"), "d");
-  for (const char* n : {"c:x.txt", "Nul.txt", "com7", "trail."}) put(n, "w");
   const std::string longname(256, 'n');
   put(longname, "e");
   struct Case {
@@ -108,7 +107,8 @@ TEST_F(PackTest, NamesTheEngineCouldNotFindAreRefused) {
   const std::vector<Case> cases = {
       {"Song.mp3 ok.txt SONG.MP3", "\"Song.mp3\" and \"SONG.MP3\" are the same name ignoring case"},
       {"ok.txt sub/x.txt", "\"sub/x.txt\" has a directory part"},
-      // Names a Windows folder cannot hold as they are.
+      // Names a Windows folder cannot hold as they are (refused before any
+      // file is read, so none of them needs to exist).
       {"ok.txt c:x.txt", "\"c:x.txt\" holds \":\", which names a drive or a file stream on Windows"},
       {"ok.txt Nul.txt", "\"Nul.txt\" is a device name on Windows"},
       {"ok.txt com7", "\"com7\" is a device name on Windows"},
