@@ -333,7 +333,7 @@ bool whole_run(Runner& r, const std::vector<int>& deaths, int game_over_level) {
 // The script in the engine's input script format, with a comment line before
 // the first line of each level.
 bool write(const std::string& path, const InputScript& s, const Runner& r, const std::string& about) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   std::fprintf(f, "%u\n# %s\n# Written by tools/perfect_run; run it again after changing the level table.\n",
                s.seed, about.c_str());
