@@ -35,6 +35,13 @@ ALLOWED = {
     "engine": RUNTIME + ["gfx", "input", "audio", "files", "net", "shaders", "path", "system"],
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Operating-system headers and tests of which system a build is for belong in
+# platform/ alone: the engine's other folders know no system.
+SYSTEM_INCLUDE = re.compile(
+    r'^\s*#\s*include\s*<(windows\.h|winsock2?\.h|ws2tcpip\.h|io\.h|direct\.h|shlobj\.h|shellapi\.h|'
+    r'unistd\.h|dlfcn\.h|fcntl\.h|signal\.h|pthread\.h|dirent\.h|poll\.h|spawn\.h|'
+    r'sys/[^>]+|X11/[^>]+|netinet/[^>]+|arpa/[^>]+)>')
+SYSTEM_TEST = re.compile(r'^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__MINGW\w*|__linux__|__unix__|__APPLE__)\b')
 
 
 def main():
@@ -51,6 +58,10 @@ def main():
                 rel = os.path.relpath(path, root)
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
+                        if folder != "platform" and (SYSTEM_INCLUDE.match(line) or SYSTEM_TEST.match(line)):
+                            bad.append(f"{rel}:{number}: {folder} may not use an operating system's own header "
+                                       f"or ask which system it is built for (platform/ does): {line.strip()}")
+                            continue
                         m = INCLUDE.match(line)
                         if not m:
                             continue
