@@ -18,6 +18,7 @@
 #include "input/input_state.h"
 #include "platform/window.h"
 #include "tamblix/input.h"
+#include "tests/input/key_table.h"
 #include "tests/common/private_display.h"
 
 using namespace tmx::input;
@@ -151,25 +152,9 @@ struct Held {
 };
 
 TEST_F(Keyboard, RealKeysGiveTheirSetOneCodesAndReadUpAfterRelease) {
-  struct Case {
-    const char* key;
-    int code;
-  } cases[] = {
-      // The codes the game and the engine read.
-      {"Escape", 1}, {"w", 17}, {"a", 30}, {"s", 31}, {"d", 32}, {"z", 44}, {"x", 45}, {"Alt_L", 56},
-      {"space", 57}, {"F4", 62}, {"Up", 200}, {"Left", 203}, {"Right", 205}, {"Down", 208},
-      // A broad sample of the rest, the extended keys among them.
-      {"1", 2}, {"0", 11}, {"minus", 12}, {"BackSpace", 14}, {"Tab", 15}, {"q", 16}, {"p", 25},
-      {"bracketleft", 26}, {"Return", 28}, {"Control_L", 29}, {"semicolon", 39}, {"grave", 41},
-      {"Shift_L", 42}, {"backslash", 43}, {"m", 50}, {"slash", 53}, {"Shift_R", 54}, {"KP_Multiply", 55},
-      {"Caps_Lock", 58}, {"F1", 59}, {"F10", 68}, {"KP_7", 71}, {"KP_Subtract", 74}, {"KP_Add", 78},
-      {"KP_0", 82}, {"F11", 87}, {"F12", 88}, {"KP_Enter", 156}, {"Control_R", 157}, {"KP_Divide", 181},
-      {"Home", 199}, {"Prior", 201}, {"End", 207}, {"Next", 209}, {"Insert", 210}, {"Delete", 211},
-      {"Super_L", 219},
-  };
   ASSERT_TRUE(all_up()) << "a key is down before the first press";
   std::vector<std::string> skipped;
-  for (const Case& c : cases) {
+  for (const keytest::KeyCase& c : keytest::kKeys) {
     {
       Held h(c.code);
       bool seen = serve_until([&] {
